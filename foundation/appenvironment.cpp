@@ -1,0 +1,150 @@
+#include "appenvironment.h"
+
+#include "deployment.h"
+#include "platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTextCodec>
+
+QString g_highlightColor = QLatin1String(kDefaultHighlightColor);
+const QString g_textColor = QStringLiteral("#f2f2f2");
+const QString g_appFontFamily = QStringLiteral("Microsoft YaHei");
+QString g_appDirPath;
+QString g_parentDirPath;
+QString g_configFile = QStringLiteral("config.ini");
+bool g_updateManifest = true;
+bool g_giteeOnly = false;
+bool g_systemWebView = false;
+bool g_customGitUrl = false;
+bool g_quitApp = false;
+bool g_isLoggedIn = false;
+bool g_catalogBusy = false;
+
+static void initResourcesOutsideNamespace()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+void initKorvanResources()
+{
+    static const bool done = (initResourcesOutsideNamespace(), true);
+    Q_UNUSED(done);
+}
+
+namespace {
+
+const char *const kWorkingFolders[] = {kTempDirName};
+constexpr char kStyleSheetPath[] = ":/resources/css/%1.css";
+constexpr char kStyleSheetName[] = "default";
+
+void initConfigFile(const QString &appDir)
+{
+    g_configFile = appDir + QStringLiteral("config.ini");
+    QSettings settings(g_configFile, QSettings::IniFormat);
+    // A file with no section at all (missing, empty, or keys outside any
+    // section) gets the first-start values; any section, even a foreign one,
+    // means the user's file is left alone.
+    if (!settings.childGroups().isEmpty())
+        return;
+    settings.beginGroup(QLatin1String(kSettingGroup));
+    settings.setValue(QLatin1String(kKeyAutoLogin), true);
+    settings.setValue(QLatin1String(kKeyUpdateManifest), true);
+    settings.setValue(QLatin1String(kKeyGiteeOnly), false);
+    settings.setValue(QLatin1String(kKeySystemWebView), false);
+    settings.endGroup();
+}
+
+void loadSettings()
+{
+    QSettings settings(g_configFile, QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(kSettingGroup));
+    g_updateManifest = settings.value(QLatin1String(kKeyUpdateManifest), true).toBool();
+    g_giteeOnly = settings.value(QLatin1String(kKeyGiteeOnly), false).toBool();
+    g_systemWebView = settings.value(QLatin1String(kKeySystemWebView), false).toBool();
+    g_customGitUrl = settings.value(QLatin1String(kKeyCustomGitUrl), false).toBool();
+    g_quitApp = settings.value(QLatin1String(kKeyQuitApp), false).toBool();
+    const QString colour = settings.value(QLatin1String(kKeyHightColor),
+                                          QLatin1String(kDefaultHighlightColor)).toString();
+    g_highlightColor = isSheetColour(colour) ? colour : QLatin1String(kDefaultHighlightColor);
+    settings.endGroup();
+}
+
+} // namespace
+
+bool isSheetColour(const QString &colour)
+{
+    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    return pattern.match(colour).hasMatch();
+}
+
+QString workspaceRootOf(const QString &appDirPath)
+{
+    const QString dir = QDir::cleanPath(QDir(appDirPath).absolutePath());
+    // QFileInfo stops at the root, where "/.." would not.
+    return Platform::withTrailingSlash(QFileInfo(dir).absolutePath());
+}
+
+void initAppEnvironment()
+{
+    initAppEnvironment(Platform::executableDirPath());
+}
+
+void initAppEnvironment(const QString &appDir)
+{
+    initKorvanResources();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
+
+    const QString dir = Platform::withTrailingSlash(QDir::fromNativeSeparators(appDir));
+    for (const char *name : kWorkingFolders) {
+        const QString path = dir + QLatin1String(name);
+        if (!QDir(path).exists())
+            QDir().mkpath(path); // a folder that cannot be made is ignored
+    }
+
+    g_appDirPath = dir;
+    g_parentDirPath = workspaceRootOf(dir);
+
+    initConfigFile(dir);
+    loadDeployment(dir + QLatin1String(kDeploymentFileName));
+    loadSettings();
+    applyStyleSheet();
+}
+
+QVariant readSetting(const QString &group, const QString &key, const QVariant &defaultValue)
+{
+    QSettings settings(g_configFile, QSettings::IniFormat);
+    settings.beginGroup(group);
+    const QVariant value = settings.value(key, defaultValue);
+    settings.endGroup();
+    return value;
+}
+
+void writeSetting(const QString &group, const QString &key, const QVariant &value)
+{
+    QSettings settings(g_configFile, QSettings::IniFormat);
+    settings.beginGroup(group);
+    settings.setValue(key, value);
+    settings.endGroup();
+    settings.sync();
+}
+
+void applyStyleSheet()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    initKorvanResources();
+    QFile file(QString::fromLatin1(kStyleSheetPath).arg(QLatin1String(kStyleSheetName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return; // keep whatever sheet is applied
+    QString sheet = QString::fromUtf8(file.readAll());
+    const QString accent = isSheetColour(g_highlightColor) ? g_highlightColor
+                                                           : QLatin1String(kDefaultHighlightColor);
+    sheet.replace(QLatin1String(kDefaultHighlightColor), accent);
+    app->setStyleSheet(sheet);
+}

@@ -1,0 +1,84 @@
+#include "appenvironment.h"
+#include "fontfallback.h"
+#include "platform.h"
+#include "qtsingleapplication.h"
+#include "startup.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QNetworkProxyFactory>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWidget>
+
+namespace {
+
+// Stands in for the main window until it exists: frameless, and ending the
+// program when closed.
+class StartWindow : public QWidget
+{
+public:
+    StartWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window)
+    {
+        setWindowTitle(QLatin1String(kProductName));
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->accept();
+        QCoreApplication::quit();
+    }
+};
+
+void setWebEngineDefaults()
+{
+    QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
+    QWebEngineProfile::defaultProfile()->setUseForGlobalCertificateVerification(true);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    // The web engine shares GL contexts with the widgets; it must be set first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+
+    QtSingleApplication app(instanceId(Platform::executableDirPath()), argc, argv);
+    if (app.isRunning()) {
+        app.sendMessage(QLatin1String(kActivationMessage), kActivationTimeoutMs);
+        return 0;
+    }
+    // With the main window hidden to the tray, closing a dialog must not end
+    // the program (and a running download); it quits through its menus.
+    app.setQuitOnLastWindowClosed(false);
+
+    QCoreApplication::setApplicationName(QLatin1String(kProductName));
+    QCoreApplication::setApplicationVersion(applicationVersionText());
+    installFontFallbacks();
+    QApplication::setFont(QFont(g_appFontFamily, kAppFontPointSize));
+    initKorvanResources();
+    QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
+
+    initAppEnvironment();
+    setWebEngineDefaults();
+
+    QObject::connect(&app, &QtSingleApplication::messageReceived, &app, [](const QString &) {
+        qInfo("single instance: activation requested by a second start");
+    });
+
+    int status = 0;
+    {
+        StartWindow window;
+        app.setActivationWindow(&window, true);
+        window.resize(kMainWindowWidth, kMainWindowHeight);
+        window.show();
+        status = app.exec();
+    }
+    return status;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The text a second start sends to the running instance. Its content is never
+// inspected: any message brings the main window to the front.
+inline constexpr char kActivationMessage[] = "raise_window_noop";
+// A second start waits this long for the running instance to take the message.
+inline constexpr int kActivationTimeoutMs = 100;
+
+inline constexpr char kProductName[] = "Korvan";
+inline constexpr int kVersionParts[4] = {1, 0, 2, 6};
+inline constexpr int kAppFontPointSize = 9;
+inline constexpr char kWindowIconPath[] = ":/resources/images/logo/2.png";
+inline constexpr int kMainWindowWidth = 1024;
+inline constexpr int kMainWindowHeight = 600;
+
+// "1.0.2.6"
+QString applicationVersionText();
+
+// The installation directory (as applicationDirPath gives it) + "/korvan",
+// with every "/" removed: C:/Tools/App gives C:ToolsAppkorvan.
+QString instanceId(const QString &appDirPath);
+
+// Shows window, keeps only its maximised bit, activates and raises it.
+// Used for a second start's message and the tray icon's double click.
+void activateMainWindow(QWidget *window);

@@ -1,0 +1,218 @@
+#include "appenvironment.h"
+#include "deployment.h"
+#include "platform.h"
+#include "waitwithevents.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestAppEnvironment : public QObject
+{
+    Q_OBJECT
+private:
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void configFile_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("filled");       // first-start keys written
+        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<bool>("updateManifest");
+        QTest::addColumn<bool>("giteeOnly");
+        QTest::addColumn<bool>("quitApp");
+
+        QTest::newRow("no file is created with the first-start keys")
+            << false << QByteArray() << true << true << true << false << false;
+        QTest::newRow("empty file is filled like a missing one")
+            << true << QByteArray() << true << true << true << false << false;
+        QTest::newRow("keys outside any section count as no section")
+            << true << QByteArray("QuitApp=true\n") << true << true << true << false << false;
+        QTest::newRow("another section only is left alone, defaults apply")
+            << true << QByteArray("[Other]\nx=1\n") << false << false << true << false << false;
+        QTest::newRow("booleans as written by hand")
+            << true << QByteArray("[Setting]\nAutoLogin=0\nUpdateManifest=FALSE\nGiteeOnly=yes\nQuitApp=1\n")
+            << false << false << false << true << true;
+        QTest::newRow("empty value is false")
+            << true << QByteArray("[Setting]\nUpdateManifest=\n") << false << false << false << false << false;
+    }
+
+    void configFile()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, filled);
+        QFETCH(bool, autoLogin);
+        QFETCH(bool, updateManifest);
+        QFETCH(bool, giteeOnly);
+        QFETCH(bool, quitApp);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString ini = dir.filePath(QStringLiteral("config.ini"));
+        if (exists)
+            writeFile(ini, content);
+
+        initAppEnvironment(dir.path());
+
+        QCOMPARE(g_configFile, ini);
+        QSettings settings(ini, QSettings::IniFormat);
+        const QStringList keys = settings.allKeys();
+        if (filled) {
+            for (const char *key : {"Setting/AutoLogin", "Setting/UpdateManifest", "Setting/GiteeOnly", "Setting/SystemWebView"})
+                QVERIFY2(keys.contains(QLatin1String(key)), key);
+            QVERIFY(!keys.contains(QStringLiteral("Setting/QuitApp")));
+            QVERIFY(!keys.contains(QStringLiteral("Setting/CustomGitUrl")));
+            QVERIFY(!keys.contains(QStringLiteral("Setting/HightColor")));
+            QCOMPARE(settings.value(QStringLiteral("Setting/AutoLogin")).toString(), QStringLiteral("true"));
+            QCOMPARE(settings.value(QStringLiteral("Setting/GiteeOnly")).toString(), QStringLiteral("false"));
+        } else {
+            QCOMPARE(readFile(ini), content);
+        }
+        QCOMPARE(readSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyAutoLogin), false).toBool(), autoLogin);
+        QCOMPARE(g_updateManifest, updateManifest);
+        QCOMPARE(g_giteeOnly, giteeOnly);
+        QCOMPARE(g_quitApp, quitApp);
+        QCOMPARE(g_systemWebView, false);
+        QCOMPARE(g_customGitUrl, false);
+        QCOMPARE(g_highlightColor, QLatin1String(kDefaultHighlightColor));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("temp"))).isDir());
+    }
+
+    void settingsRoundTrip()
+    {
+        QTemporaryDir dir;
+        initAppEnvironment(dir.path());
+        writeSetting(QStringLiteral("Setting"), QStringLiteral("QuitApp"), true);
+        writeSetting(QStringLiteral("Setting"), QStringLiteral("SuperAdminName"), QStringLiteral("管理员"));
+        QCOMPARE(readSetting(QStringLiteral("Setting"), QStringLiteral("QuitApp"), false).toBool(), true);
+        QCOMPARE(readSetting(QStringLiteral("Setting"), QStringLiteral("SuperAdminName"), QString()).toString(),
+                 QStringLiteral("管理员"));
+        QCOMPARE(readSetting(QStringLiteral("Setting"), QStringLiteral("Missing"), 42).toInt(), 42);
+
+        // A restart reads what was written, and the file is not re-initialised.
+        g_quitApp = false;
+        initAppEnvironment(dir.path());
+        QCOMPARE(g_quitApp, true);
+        QCOMPARE(readSetting(QStringLiteral("Setting"), QStringLiteral("SuperAdminName"), QString()).toString(),
+                 QStringLiteral("管理员"));
+    }
+
+    void directoryGlobals()
+    {
+        QTemporaryDir root;
+        const QString install = root.filePath(QStringLiteral("ws dir/安装/app"));
+        QVERIFY(QDir().mkpath(install));
+        initAppEnvironment(install + QStringLiteral("/"));
+        QCOMPARE(g_appDirPath, install + QStringLiteral("/"));
+        QCOMPARE(g_parentDirPath, root.filePath(QStringLiteral("ws dir/安装/")));
+    }
+
+    void workspaceRoot_data()
+    {
+        QTest::addColumn<QString>("appDir");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("nested") << "/a/b" << "/a/";
+        QTest::newRow("trailing slash") << "/a/b/" << "/a/";
+        QTest::newRow("one level") << "/a" << "/";
+        QTest::newRow("file-system root stays root") << "/" << "/";
+    }
+    void workspaceRoot()
+    {
+        QFETCH(QString, appDir);
+        QFETCH(QString, root);
+        QCOMPARE(workspaceRootOf(appDir), root);
+    }
+
+    void highlightColour_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("inSheet");
+        QTest::newRow("red") << "#ff0000" << "#ff0000";
+        QTest::newRow("upper-case hex") << "#00AAFF" << "#00AAFF";
+        QTest::newRow("named colour falls back") << "red" << kDefaultHighlightColor;
+        QTest::newRow("injection falls back") << "#fff; } QWidget { color: red" << kDefaultHighlightColor;
+        QTest::newRow("short form falls back") << "#f00" << kDefaultHighlightColor;
+    }
+    void highlightColour()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, inSheet);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("config.ini")),
+                  "[Setting]\nHightColor=\"" + value.toUtf8() + "\"\n");
+        initAppEnvironment(dir.path());
+        const QString sheet = qApp->styleSheet();
+        QVERIFY(!sheet.isEmpty());
+        QVERIFY(sheet.contains(inSheet));
+        if (inSheet != QLatin1String(kDefaultHighlightColor))
+            QVERIFY(!sheet.contains(QLatin1String(kDefaultHighlightColor)));
+
+        // The accent can be changed again at run time.
+        g_highlightColor = QStringLiteral("#123456");
+        applyStyleSheet();
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("#123456")));
+    }
+
+    void deploymentValues()
+    {
+        QTemporaryDir dir;
+        initAppEnvironment(dir.path());
+        QCOMPARE(deployment().forumHost, defaultDeployment().forumHost);
+
+        writeFile(dir.filePath(QStringLiteral("deploy.ini")),
+                  "[Deployment]\nForumHost=127.0.0.1:8080\nUpdateServer=127.0.0.1\n");
+        initAppEnvironment(dir.path());
+        QCOMPARE(deployment().forumHost, QStringLiteral("127.0.0.1:8080"));
+        QCOMPARE(deployment().updateServer, QStringLiteral("127.0.0.1"));
+        QCOMPARE(deployment().giteePrefix, defaultDeployment().giteePrefix);
+        loadDeployment(dir.filePath(QStringLiteral("missing.ini")));
+        QCOMPARE(deployment().forumHost, defaultDeployment().forumHost);
+    }
+
+    void waitWithEventsDeliversEvents()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        waitWithEvents(0);
+        waitWithEvents(-5);
+        QVERIFY(clock.elapsed() < 50);
+
+        int fired = 0;
+        QTimer::singleShot(10, this, [&fired] { ++fired; });
+        QTimer::singleShot(30, this, [&fired] { ++fired; });
+        clock.restart();
+        waitWithEvents(100);
+        QVERIFY(clock.elapsed() >= 100);
+        QCOMPARE(fired, 2);
+    }
+
+    void executableNames()
+    {
+#ifdef Q_OS_WIN
+        QCOMPARE(Platform::executableName(QStringLiteral("Korvan")), QStringLiteral("Korvan.exe"));
+#else
+        QCOMPARE(Platform::executableName(QStringLiteral("Korvan")), QStringLiteral("Korvan"));
+#endif
+        QCOMPARE(Platform::qAppName(), QStringLiteral("tst_appenvironment"));
+    }
+};
+
+QTEST_MAIN(TestAppEnvironment)
+#include "tst_appenvironment.moc"

@@ -1,0 +1,223 @@
+#include "instancechannel.h"
+#include "startup.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A copy of the main program in its own installation directory, started with
+// a private runtime directory so that it never meets a real instance.
+struct Installation
+{
+    QTemporaryDir root;
+    QString dir;
+    QString exe;
+
+    explicit Installation(const QString &name = QStringLiteral("Korvan 安装"))
+    {
+        dir = QFileInfo(root.path()).canonicalFilePath() + QLatin1Char('/') + name;
+        QDir().mkpath(dir);
+        exe = dir + QStringLiteral("/Korvan");
+        QFile::copy(QStringLiteral(KORVAN_BIN), exe);
+        // Settings that keep a first start quiet and off the network.
+        QFile ini(dir + QStringLiteral("/config.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Setting]\nAutoLogin=false\nUpdateManifest=false\n");
+    }
+    QString channel(const QString &runtime) const
+    {
+        return InstanceChannel::channelPath(instanceId(dir), runtime);
+    }
+};
+
+// Name, size, modification time and content hash of every entry below dir.
+QStringList snapshot(const QString &dir)
+{
+    QStringList lines;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray hash;
+        QFile file(path);
+        if (info.isFile() && file.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(path).arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch())
+                     .arg(QString::fromLatin1(hash));
+    }
+    lines.sort();
+    return lines;
+}
+
+// A started program that is ended when the test leaves its scope, pass or fail.
+class Program : public QProcess
+{
+public:
+    ~Program() override
+    {
+        if (state() != QProcess::NotRunning) {
+            terminate();
+            if (!waitForFinished(5000)) {
+                kill();
+                waitForFinished(5000);
+            }
+        }
+    }
+    // Everything the program wrote to stderr so far.
+    QByteArray errorOutput()
+    {
+        m_stderr += readAllStandardError();
+        return m_stderr;
+    }
+
+private:
+    QByteArray m_stderr;
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_runtime; // private XDG_RUNTIME_DIR for the started programs
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The program sets up the web engine at start; as root (CI) it needs this.
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        return env;
+    }
+
+    void start(QProcess &process, const Installation &install)
+    {
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(install.exe, QStringList());
+        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+    }
+
+    // The first instance is ready once it listens on its socket.
+    void waitUntilListening(const Installation &install)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QVERIFY(QFileInfo::exists(QStringLiteral(KORVAN_BIN)));
+    }
+
+    void instanceId_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("windows folder") << "C:/Tools/App" << "C:ToolsAppkorvan";
+        QTest::newRow("two levels") << "D:/a/b" << "D:abkorvan";
+        QTest::newRow("linux folder") << "/opt/korvan" << "optkorvankorvan";
+        QTest::newRow("file-system root") << "/" << "korvan";
+    }
+    void instanceId()
+    {
+        QFETCH(QString, dir);
+        QFETCH(QString, id);
+        QCOMPARE(::instanceId(dir), id);
+    }
+
+    void channelInProcess()
+    {
+        const QString id = QStringLiteral("tst-channel-") + QString::number(QCoreApplication::applicationPid());
+        {
+            InstanceChannel primary(id);
+            QVERIFY(!primary.isRunning());
+            QVERIFY(!primary.sendMessage(QStringLiteral("x"), 100)); // the primary has nobody to tell
+
+            QSignalSpy received(&primary, &InstanceChannel::messageReceived);
+            InstanceChannel second(id);
+            QVERIFY(second.isRunning());
+            QVERIFY(second.sendMessage(QStringLiteral("raise_window_noop 中文"), 1000));
+            QTRY_COMPARE(received.count(), 1);
+            QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("raise_window_noop 中文"));
+        }
+        // Once the primary is gone the id is free again.
+        InstanceChannel next(id);
+        QVERIFY(!next.isRunning());
+    }
+
+    void channelPathIsShort()
+    {
+        const QString longId = QString(500, QLatin1Char('x'));
+        const QString path = InstanceChannel::channelPath(longId, QStringLiteral("/run/user/1000"));
+        QCOMPARE(path, QStringLiteral("/run/user/1000/korvan-") + path.right(16));
+    }
+
+    void secondStartRaisesFirst()
+    {
+        Installation install;
+        Program first;
+        start(first, install);
+        waitUntilListening(install);
+        const QStringList before = snapshot(install.dir);
+
+        Program second;
+        start(second, install);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().contains("activation requested"), 5000);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(snapshot(install.dir), before);
+    }
+
+    void installationsRunSideBySide()
+    {
+        Installation a(QStringLiteral("a"));
+        Installation b(QStringLiteral("b"));
+        Program first, second;
+        start(first, a);
+        start(second, b);
+        waitUntilListening(a);
+        waitUntilListening(b);
+        QTest::qWait(300);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(second.state(), QProcess::Running);
+    }
+
+    void killedInstanceIsTakenOver()
+    {
+        Installation install;
+        Program first;
+        start(first, install);
+        waitUntilListening(install);
+        first.kill(); // no clean-up: lock and socket stay behind
+        QVERIFY(first.waitForFinished(5000));
+        QVERIFY(QFileInfo::exists(install.channel(m_runtime.path()) + QStringLiteral(".lock")));
+
+        Program next;
+        start(next, install);
+        QVERIFY(!next.waitForFinished(1500)); // it did not hand over and end
+        QCOMPARE(next.state(), QProcess::Running);
+
+        Program third;
+        start(third, install);
+        QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(next.errorOutput().contains("activation requested"), 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
