@@ -1,0 +1,140 @@
+#include "qtmessagetip.h"
+
+#include "appenvironment.h"
+
+#include <QAtomicPointer>
+#include <QFontMetrics>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+QAtomicPointer<QtMessageTip> s_tip;
+
+constexpr char kToastFill[] = "#252526";
+constexpr char kToastOutline[] = "#797979";
+constexpr char kBubbleFill[] = "#f03e10";
+constexpr char kBubbleText[] = "#ffffff";
+constexpr int kFontPixelSize = 13;
+constexpr int kRadius = 5;
+} // namespace
+
+QtMessageTip *QtMessageTip::instance()
+{
+    if (QtMessageTip *tip = s_tip.loadAcquire())
+        return tip;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!s_tip.loadAcquire())
+        s_tip.storeRelease(new QtMessageTip);
+    return s_tip.loadAcquire();
+}
+
+QtMessageTip::QtMessageTip(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+    , m_timer(new QTimer(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_font.setFamily(g_appFontFamily);
+    m_font.setPixelSize(kFontPixelSize);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &QtMessageTip::sltTimeOut);
+}
+
+QtMessageTip::~QtMessageTip()
+{
+    // The main window deletes the tip at exit; a later instance() makes a new one.
+    s_tip.testAndSetOrdered(this, nullptr);
+}
+
+void QtMessageTip::setMainWidget(QWidget *window)
+{
+    if (window)
+        m_anchor = window;
+}
+
+QSize QtMessageTip::sizeHint() const
+{
+    return QSize(120, 40);
+}
+
+void QtMessageTip::fitToText()
+{
+    const QFontMetrics metrics(m_font);
+    resize(metrics.horizontalAdvance(m_text) + 20, metrics.height() + 25);
+}
+
+void QtMessageTip::showMessage(const QString &text, int milliseconds)
+{
+    if (isVisible())
+        hide();
+    m_look = Toast;
+    m_text = text;
+    update();
+    fitToText();
+    if (m_anchor) {
+        const QRect frame = m_anchor->frameGeometry();
+        move(frame.x() + (m_anchor->width() - width()) / 2,
+             frame.y() + (m_anchor->height() - height()) / 2);
+    }
+    update();
+    show();
+    if (milliseconds <= kMinTimedMs)
+        return;
+    m_timer->stop();
+    m_timer->start(milliseconds);
+}
+
+void QtMessageTip::showTip(const QString &text, const QPoint &position)
+{
+    if (text.isEmpty())
+        return;
+    m_look = Bubble;
+    m_text = text;
+    fitToText();
+    move(position);
+    update();
+    show();
+    // Its own one-shot: later messages neither cancel nor restart it.
+    QTimer::singleShot(kBubbleMs, this, &QWidget::hide);
+}
+
+void QtMessageTip::sltTimeOut()
+{
+    m_text.clear();
+    update();
+    hide();
+}
+
+void QtMessageTip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(m_font);
+    const int w = width();
+    const int h = height();
+    painter.save();
+    if (m_look == Toast) {
+        const QRect box(2, 2, w - 4, h - 4);
+        painter.setPen(QPen(QColor(QLatin1String(kToastOutline)), 1));
+        painter.setBrush(QColor(QLatin1String(kToastFill)));
+        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.setPen(QColor(g_textColor));
+        painter.drawText(box, Qt::AlignCenter, m_text);
+    } else {
+        const QRect box(1, 10, w - 2, h - 10);
+        QPainterPath path;
+        path.addRoundedRect(box, kRadius, kRadius);
+        QPolygonF arrow;
+        arrow << QPointF(box.left() + 10, box.top()) << QPointF(box.left() + 15, box.top() - 8)
+              << QPointF(box.left() + 20, box.top());
+        path.addPolygon(arrow);
+        path.setFillRule(Qt::WindingFill);
+        painter.setPen(Qt::NoPen);
+        painter.fillPath(path, QColor(QLatin1String(kBubbleFill)));
+        painter.setPen(QColor(QLatin1String(kBubbleText)));
+        painter.drawText(box, Qt::AlignCenter, m_text);
+    }
+    painter.restore();
+}
