@@ -42,6 +42,12 @@ QString qAppName()
     return fileName.section(QLatin1Char('.'), 0, 0);
 }
 
+QStringList interfaceFontFallbacks()
+{
+    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("Droid Sans Fallback")};
+}
+
 QString withTrailingSlash(const QString &path)
 {
     QString result = path;

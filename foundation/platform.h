@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the program takes from the operating system, in one place per concern.
 namespace Platform {
@@ -25,6 +26,10 @@ QString executableDirPath();
 // Korvan.exe). Named after the helper the rest of the program calls; kept in
 // this namespace because Qt has a global qAppName() of its own.
 QString qAppName();
+
+// Fonts that stand in for the Windows interface font "Microsoft YaHei" where it
+// is missing: CJK faces that Debian packages, best first.
+QStringList interfaceFontFallbacks();
 
 // path with exactly one "/" at its end.
 QString withTrailingSlash(const QString &path);
