@@ -1,0 +1,111 @@
+#include "processterminator.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_LINUX
+constexpr unsigned long kPollIntervalMs = 20;
+
+QByteArray procPath(qint64 pid, const char *entry = nullptr)
+{
+    QByteArray path = "/proc/" + QByteArray::number(pid);
+    if (entry)
+        path += '/' + QByteArray(entry);
+    return path;
+}
+
+// A zombie has ended; only its parent has not collected it yet.
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QString::fromLatin1(procPath(pid, "stat")));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (comm) state ...": comm may hold spaces and parentheses, the
+    // state follows the last ")".
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return true;
+    const char state = line.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
+#endif
+
+} // namespace
+
+QList<qint64> ProcessTerminator::processesOf(const QString &executablePath)
+{
+    QList<qint64> pids;
+#ifdef Q_OS_LINUX
+    const QString canonical = QFileInfo(executablePath).canonicalFilePath();
+    if (canonical.isEmpty())
+        return pids;
+    const QByteArray target = QFile::encodeName(canonical);
+    const uid_t self = ::geteuid();
+    const qint64 ownPid = QCoreApplication::applicationPid();
+
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (!isPid || pid == ownPid)
+            continue;
+        // /proc/<pid> belongs to the process's effective user.
+        struct stat info;
+        if (::stat(procPath(pid).constData(), &info) != 0 || info.st_uid != self)
+            continue;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(procPath(pid, "exe").constData(), link, sizeof link);
+        if (length > 0 && QByteArray(link, int(length)) == target)
+            pids << pid;
+    }
+#else
+    Q_UNUSED(executablePath);
+#endif
+    return pids;
+}
+
+QList<qint64> ProcessTerminator::terminate(const QString &executablePath, int waitMs)
+{
+    QList<qint64> asked;
+#ifdef Q_OS_LINUX
+    const QList<qint64> pids = processesOf(executablePath);
+    for (qint64 pid : pids) {
+        if (::kill(pid_t(pid), SIGTERM) == 0)
+            asked << pid;
+    }
+    const QDeadlineTimer deadline(waitMs);
+    QList<qint64> running = asked;
+    while (!running.isEmpty()) {
+        running.erase(std::remove_if(running.begin(), running.end(), hasEnded), running.end());
+        if (running.isEmpty() || deadline.hasExpired())
+            break;
+        QThread::msleep(kPollIntervalMs);
+    }
+#elif defined(Q_OS_WIN)
+    QProcess taskkill;
+    taskkill.start(QStringLiteral("taskkill"),
+                   {QStringLiteral("/im"), QFileInfo(executablePath).fileName()});
+    taskkill.waitForFinished(waitMs);
+#else
+    Q_UNUSED(executablePath);
+    Q_UNUSED(waitMs);
+#endif
+    return asked;
+}

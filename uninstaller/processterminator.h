@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Ends the running copies of one executable file the way a user closing them
+// would: a termination request, never a forced kill.
+//
+// On Linux only processes of the current user whose executable (as
+// /proc/<pid>/exe names it) is exactly that file are touched: the same program
+// started from another directory, other users' processes and every other
+// program are left alone. On Windows the request goes to every process of the
+// file's image name through taskkill.
+class ProcessTerminator
+{
+public:
+    static constexpr int kDefaultWaitMs = 3000;
+
+    // Asks every such process to end and waits up to waitMs for all of them
+    // to be gone; one that ignores the request is left running. Returns the
+    // ids of the processes asked (always empty on Windows).
+    static QList<qint64> terminate(const QString &executablePath, int waitMs = kDefaultWaitMs);
+
+    // The current user's processes running executablePath, this one excluded.
+    static QList<qint64> processesOf(const QString &executablePath);
+};

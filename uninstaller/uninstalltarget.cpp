@@ -1,0 +1,49 @@
+#include "uninstalltarget.h"
+
+#include "platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+UninstallTarget::Refusal UninstallTarget::check(const QString &dir)
+{
+    // Compared as canonical paths, so that a link to the home directory or a
+    // path with "." and ".." in it cannot pass for something else.
+    const QString canonical = dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath();
+    if (canonical.isEmpty())
+        return Refusal::NoMainProgram;
+    if (QDir(canonical).isRoot())
+        return Refusal::FileSystemRoot;
+    if (canonical == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return Refusal::HomeDirectory;
+    if (!QFileInfo(mainProgramPath(canonical)).isFile())
+        return Refusal::NoMainProgram;
+    return Refusal::None;
+}
+
+QString UninstallTarget::message(Refusal refusal, const QString &dir)
+{
+    const QString shown = QDir::toNativeSeparators(dir);
+    QString reason;
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::FileSystemRoot:
+        reason = QStringLiteral("%1 是文件系统的根目录，不是Korvan的安装目录。").arg(shown);
+        break;
+    case Refusal::HomeDirectory:
+        reason = QStringLiteral("%1 是用户的主目录，不是Korvan的安装目录。").arg(shown);
+        break;
+    case Refusal::NoMainProgram:
+        reason = QStringLiteral("%1 中没有Korvan主程序（%2），不是Korvan的安装目录。")
+                     .arg(shown, Platform::executableName(QLatin1String(Platform::kMainProgram)));
+        break;
+    }
+    return QStringLiteral("未删除任何文件：%1\n请运行Korvan安装目录中的卸载程序。").arg(reason);
+}
+
+QString UninstallTarget::mainProgramPath(const QString &dir)
+{
+    return Platform::withTrailingSlash(dir)
+           + Platform::executableName(QLatin1String(Platform::kMainProgram));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Whether a directory may be removed as a Korvan installation. Started from
+// the wrong place (a copy in the home directory, a link elsewhere), the
+// uninstaller would otherwise erase a directory that is not an installation.
+class UninstallTarget
+{
+public:
+    enum class Refusal {
+        None,
+        FileSystemRoot,
+        HomeDirectory,
+        NoMainProgram, // also for a missing directory
+    };
+
+    static Refusal check(const QString &dir);
+
+    // What the user is told, naming dir; empty for Refusal::None.
+    static QString message(Refusal refusal, const QString &dir);
+
+    // The main program's executable in the installation dir.
+    static QString mainProgramPath(const QString &dir);
+};
