@@ -1,0 +1,104 @@
+#include "fixturetree.h"
+#include "platform.h"
+#include "uninstalltarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using Refusal = UninstallTarget::Refusal;
+Q_DECLARE_METATYPE(UninstallTarget::Refusal)
+
+class TestUninstallTarget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_home = qgetenv("HOME"); }
+    void cleanupTestCase() { qputenv("HOME", m_home); }
+
+    void check_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Refusal>("expected");
+        QTest::newRow("installation with the main program") << "installation" << Refusal::None;
+        QTest::newRow("folder without the main program") << "no main program" << Refusal::NoMainProgram;
+        QTest::newRow("main program name taken by a folder") << "main program folder" << Refusal::NoMainProgram;
+        QTest::newRow("missing directory") << "missing" << Refusal::NoMainProgram;
+        QTest::newRow("empty path") << "empty" << Refusal::NoMainProgram;
+        QTest::newRow("file-system root") << "root" << Refusal::FileSystemRoot;
+        QTest::newRow("home directory") << "home" << Refusal::HomeDirectory;
+        QTest::newRow("link to the home directory") << "link to home" << Refusal::HomeDirectory;
+        QTest::newRow("home directory spelt with ./") << "home with dot" << Refusal::HomeDirectory;
+    }
+
+    void check()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Refusal, expected);
+        FixtureTree tree;
+        QVERIFY(tree.isValid());
+        // A home directory of the test's own, holding a main program: even
+        // then it is refused.
+        const QString home = tree.outside() + QStringLiteral("/home");
+        QVERIFY(tree.addFile(UninstallTarget::mainProgramPath(home)));
+        qputenv("HOME", QFile::encodeName(home));
+        QCOMPARE(QDir::homePath(), home);
+
+        const QString mainProgram = UninstallTarget::mainProgramPath(tree.root());
+        QString dir = tree.root();
+        if (kind == QLatin1String("installation")) {
+            QVERIFY(tree.addFile(mainProgram));
+        } else if (kind == QLatin1String("main program folder")) {
+            QVERIFY(tree.addFolder(mainProgram));
+        } else if (kind == QLatin1String("missing")) {
+            dir = tree.path(QStringLiteral("nothing"));
+        } else if (kind == QLatin1String("empty")) {
+            dir.clear();
+        } else if (kind == QLatin1String("root")) {
+            dir = QDir::rootPath();
+        } else if (kind == QLatin1String("home")) {
+            dir = home;
+        } else if (kind == QLatin1String("link to home")) {
+            dir = tree.outside() + QStringLiteral("/home link");
+            QVERIFY(tree.addLink(dir, home));
+        } else if (kind == QLatin1String("home with dot")) {
+            dir = home + QStringLiteral("/./");
+        }
+
+        QCOMPARE(UninstallTarget::check(dir), expected);
+    }
+
+    void mainProgramPath()
+    {
+        const QString name = Platform::executableName(QLatin1String(Platform::kMainProgram));
+        QCOMPARE(UninstallTarget::mainProgramPath(QStringLiteral("/opt/Korvan")), "/opt/Korvan/" + name);
+        QCOMPARE(UninstallTarget::mainProgramPath(QStringLiteral("/opt/Korvan/")), "/opt/Korvan/" + name);
+        QCOMPARE(UninstallTarget::mainProgramPath(QStringLiteral("/")), "/" + name);
+    }
+
+    // The message names the directory and says that nothing was removed.
+    void message_data()
+    {
+        QTest::addColumn<Refusal>("refusal");
+        QTest::newRow("root") << Refusal::FileSystemRoot;
+        QTest::newRow("home") << Refusal::HomeDirectory;
+        QTest::newRow("no main program") << Refusal::NoMainProgram;
+    }
+
+    void message()
+    {
+        QFETCH(Refusal, refusal);
+        const QString dir = QStringLiteral("/srv/某处 %1");
+        const QString text = UninstallTarget::message(refusal, dir);
+        QVERIFY(text.startsWith(QStringLiteral("未删除任何文件：")));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(dir)), qPrintable(text));
+        QVERIFY(UninstallTarget::message(Refusal::None, dir).isEmpty());
+    }
+
+private:
+    QByteArray m_home;
+};
+
+QTEST_GUILESS_MAIN(TestUninstallTarget)
+#include "tst_uninstalltarget.moc"
