@@ -86,6 +86,9 @@ void QtWaitDialog::showMessage(const QString &text, int msec, bool exec)
 {
     m_label->setText(text);
     m_spinner->setColor(QColor(g_highlightColor));
+    // Lay the dialog out before its first showing, so the spinner is centred
+    // in its final place from the first frame.
+    layout()->activate();
     m_spinner->start();
     if (msec > kMinTimedMs)
         m_stopTimer->start(msec);
