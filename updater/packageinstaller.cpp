@@ -153,8 +153,8 @@ bool PackageInstaller::stage(const QString &packagePath, const QString &stagingR
         }
         // Also fails on a CRC mismatch, found when the entry has been read to its end.
         if (!JlCompress::extractFile(&zip, QString(), staged))
-            return fail(QStringLiteral("cannot unpack %1 (ZIP error %2)")
-                            .arg(entry.relativePath).arg(zip.getZipError()));
+            return fail(QStringLiteral("cannot unpack %1: the entry is damaged or cannot be written")
+                            .arg(entry.relativePath));
         if (entry.permissions && !QFile::setPermissions(staged, entry.permissions))
             return fail(QStringLiteral("cannot set the permissions of %1").arg(entry.relativePath));
     }

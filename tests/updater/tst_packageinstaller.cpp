@@ -1,7 +1,7 @@
 #include "entrypath.h"
 #include "installationlayout.h"
 #include "packageinstaller.h"
-#include "testpackage.h"
+#include "testsupport.h"
 #include "updaterecord.h"
 
 #include <QDir>
@@ -12,25 +12,8 @@
 
 namespace {
 
-constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
-                                           | QFile::ReadGroup | QFile::ExeGroup
-                                           | QFile::ReadOther | QFile::ExeOther;
 constexpr QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner
                                         | QFile::ReadUser | QFile::WriteUser;
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // An installation directory with a blank and non-ASCII characters in its
 // path, holding two installed files and the temp folder.

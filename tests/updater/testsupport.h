@@ -6,6 +6,13 @@
 #include <QStringList>
 #include <QVector>
 
+// Files and packages for the updater's tests.
+
+// rwxr-xr-x, the mode of an installed program.
+inline constexpr QFile::Permissions kExecutable =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+    | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
 // One entry of a test update package.
 struct PackageEntry
 {
@@ -19,6 +26,12 @@ struct PackageEntry
 // stand (UTF-8). stored: no compression, so that the data can be found and
 // damaged in the archive's bytes.
 bool writePackage(const QString &path, const QVector<PackageEntry> &entries, bool stored = false);
+
+// Writes data to path, creating the folders on the way.
+bool writeFile(const QString &path, const QByteArray &data);
+
+// The content of the file at path; empty when it cannot be read.
+QByteArray readFile(const QString &path);
 
 // Flips one byte of the first occurrence of data in the file at path.
 bool damageBytes(const QString &path, const QByteArray &data);

@@ -1,10 +1,11 @@
-#include "testpackage.h"
+#include "testsupport.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -34,6 +35,19 @@ bool writePackage(const QString &path, const QVector<PackageEntry> &entries, boo
     }
     zip.close();
     return zip.getZipError() == ZIP_OK;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool damageBytes(const QString &path, const QByteArray &data)
