@@ -190,6 +190,16 @@ private slots:
         QCOMPARE(button.font().pointSize(), 12);
     }
 
+    void sheetFamilyNameFindsTheIconFont()
+    {
+        // The sheet writes "IconFont"; family names match regardless of case.
+        IconHelper::instance();
+        QToolButton button;
+        button.setStyleSheet(QStringLiteral("QToolButton { font-family: \"IconFont\"; }"));
+        button.ensurePolished();
+        QCOMPARE(QFontInfo(button.font()).family(), QStringLiteral("iconfont"));
+    }
+
     void images_data()
     {
         QTest::addColumn<QString>("path");
