@@ -68,7 +68,9 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     if (icons->family() != QLatin1String("iconfont"))
         err << "warning: the icon font did not load (family " << icons->family() << ")\n";
-    if (!sheet.save(output)) {
+    // Only greys: an indexed picture keeps them all at a quarter of the size.
+    const QImage indexed = sheet.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    if (!indexed.save(output)) {
         err << "cannot write " << output << "\n";
         return 1;
     }
