@@ -40,15 +40,9 @@ QtTreeWidgetItem::~QtTreeWidgetItem()
 
 void QtTreeWidgetItem::addChild(int id, QtTreeWidgetItem *child)
 {
-    if (!child || child == this)
-        return;
     QtTreeWidgetItem *old = m_children.value(id);
-    if (old == child)
+    if (child == this || !canBeTaken(child, old))
         return;
-    if (child->m_parent || child->m_store) {
-        qDebug() << "tree: row" << child->id << "already belongs to a tree and is not added again";
-        return;
-    }
     if (old) {
         if (old->m_checked)
             --m_checkedChildren;
@@ -62,6 +56,18 @@ void QtTreeWidgetItem::addChild(int id, QtTreeWidgetItem *child)
         ++m_checkedChildren;
     if (m_store)
         m_store->noteChildPath(child->name);
+}
+
+bool QtTreeWidgetItem::canBeTaken(const QtTreeWidgetItem *row, const QtTreeWidgetItem *old)
+{
+    if (!row || row == old)
+        return false;
+    // Taken twice, it would be freed twice.
+    if (row->m_parent || row->m_store) {
+        qDebug() << "tree: row" << row->id << "already belongs to a tree and is not added again";
+        return false;
+    }
+    return true;
 }
 
 bool QtTreeWidgetItem::isGroupRow() const

@@ -82,6 +82,9 @@ private:
     friend class TreeRowStore;
 
     void setOwnChecked(bool on);
+    // False for a null row, the row already stored there (old), and a row
+    // that belongs to a tree or a parent already.
+    static bool canBeTaken(const QtTreeWidgetItem *row, const QtTreeWidgetItem *old);
 
     QMap<int, QtTreeWidgetItem *> m_children;
     QtTreeWidgetItem *m_parent = nullptr;

@@ -14,15 +14,9 @@ TreeRowStore::~TreeRowStore()
 
 void TreeRowStore::addItem(int id, QtTreeWidgetItem *row)
 {
-    if (!row)
-        return;
     QtTreeWidgetItem *old = m_items.value(id);
-    if (old == row)
+    if (!QtTreeWidgetItem::canBeTaken(row, old))
         return;
-    if (row->m_parent || row->m_store) {
-        qDebug() << "tree: row" << row->id << "already belongs to a tree and is not added again";
-        return;
-    }
     if (id != row->id)
         qDebug() << "tree: row" << row->id << "stored under the id" << id;
     if (old)
