@@ -37,5 +37,10 @@ function(korvan_add_test NAME)
     add_test(NAME ${NAME} COMMAND $<TARGET_FILE:${NAME}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(KORVAN_ASAN)
+    # Full stacks, so the suppressions can name the library a leak comes from.
+    list(APPEND env "ASAN_OPTIONS=fast_unwind_on_malloc=0"
+                    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installationlayout.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -32,8 +34,6 @@ inline constexpr char kKeyCustomGitUrl[] = "CustomGitUrl";
 inline constexpr char kKeyQuitApp[] = "QuitApp";
 inline constexpr char kKeyHightColor[] = "HightColor";
 inline constexpr char kKeySuperAdminName[] = "SuperAdminName";
-
-inline constexpr char kTempDirName[] = "temp";
 
 // Start-up preparation for the executable's own directory: UTF-8 locale codec,
 // the temp folder, the directory globals, config.ini, deploy.ini, the settings

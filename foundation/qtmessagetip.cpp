@@ -36,6 +36,8 @@ QtMessageTip::QtMessageTip(QWidget *parent)
     , m_timer(new QTimer(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // A notice must not take the keyboard from the window the user types in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_font.setFamily(g_appFontFamily);
     m_font.setPixelSize(kFontPixelSize);
     m_timer->setSingleShot(true);
@@ -74,9 +76,9 @@ void QtMessageTip::showMessage(const QString &text, int milliseconds)
     update();
     fitToText();
     if (m_anchor) {
-        const QRect frame = m_anchor->frameGeometry();
-        move(frame.x() + (m_anchor->width() - width()) / 2,
-             frame.y() + (m_anchor->height() - height()) / 2);
+        // On the screen, so that any widget can be the anchor, not only a window.
+        const QPoint origin = m_anchor->mapToGlobal(QPoint(0, 0));
+        move(origin.x() + (m_anchor->width() - width()) / 2, origin.y() + (m_anchor->height() - height()) / 2);
     }
     update();
     show();

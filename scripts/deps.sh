@@ -8,6 +8,8 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qtwebengine5-dev libqt5sql5-sqlite
   libquazip1-qt5-dev libqrencode-dev libbenchmark-dev
   xvfb xauth fonts-wqy-microhei
+  # only to regenerate the committed icon font and images (resources/art)
+  python3-fonttools python3-shapely python3-numpy
 )
 
 missing=()

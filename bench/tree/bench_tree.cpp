@@ -1,0 +1,170 @@
+// The painted group tree with 1,000 and 10,000 project rows in 100 groups:
+// filling it as the product view does (duplicate-path test before every
+// project), laying it out, painting one viewport, moving the pointer across
+// the rows of a viewport and collecting the keys with everything ticked.
+// Paint and pointer moves should cost the same at both sizes; fill, layout
+// and key collection should grow linearly.
+//
+// Run: build/bench/tree/bench_tree (offscreen unless QT_QPA_PLATFORM says otherwise).
+
+#include "appenvironment.h"
+#include "qttreewidget.h"
+#include "qttreewidgetitem.h"
+#include "qttreewidgetprivate.h"
+#include "treeitemid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kGroups = 100;
+constexpr int kViewWidth = 400;
+constexpr int kViewportHeight = 600;
+
+QString projectPath(int group, int j)
+{
+    return QStringLiteral("boards/group%1/project%2").arg(group).arg(j);
+}
+
+// Fills the tree as the product view lists its groups: each project is
+// added only when no group holds its path already.
+void fill(QtTreeWidget &tree, int projects, bool expanded)
+{
+    const int perGroup = projects / kGroups;
+    for (int k = 1; k <= kGroups; ++k) {
+        const int groupId = TreeItemId::topLevel(k);
+        auto *group = new QtTreeWidgetItem(groupId, QStringLiteral("Group %1").arg(k),
+                                           QStringLiteral("Resources of group %1").arg(k), QStringLiteral("g%1").arg(k), true);
+        group->setExpanded(expanded);
+        tree.addItem(groupId, group);
+        for (int j = 0; j < perGroup; ++j) {
+            const QString path = projectPath(k, j);
+            if (tree.containsPath(path))
+                continue;
+            const int id = TreeItemId::child(groupId, j);
+            auto *project = new QtTreeWidgetItem(id, path, QStringLiteral("project%1").arg(j), QStringLiteral("https://example.invalid/%1").arg(j), false);
+            project->setSynced(true); // nothing is checked out: every downloaded test asks the disk
+            group->addChild(id, project);
+        }
+    }
+    tree.refresh();
+}
+
+struct Tree
+{
+    explicit Tree(int projects, bool expanded = true)
+    {
+        tree.setSpacing(10);
+        tree.setRowHeight(45);
+        tree.setLeftMargin(10);
+        tree.setFontPixelSize(14);
+        tree.setCheckable(true);
+        tree.setShowToolButtons(true);
+        tree.setGroupHighlight(true, QColor(QLatin1String(kDefaultHighlightColor)));
+        tree.resize(kViewWidth, kViewportHeight);
+        tree.show();
+        QCoreApplication::processEvents();
+        view = tree.findChild<QtTreeWidgetPrivate *>();
+        fill(tree, projects, expanded);
+        QCoreApplication::processEvents();
+    }
+    // The band of the view in the middle of the rows.
+    QRect middleViewport() const
+    {
+        return QRect(0, view->height() / 2, view->width(), kViewportHeight);
+    }
+
+    QtTreeWidget tree;
+    QtTreeWidgetPrivate *view = nullptr;
+};
+
+void BM_Fill(benchmark::State &state)
+{
+    QtTreeWidget tree;
+    tree.resize(kViewWidth, kViewportHeight);
+    tree.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.clear();
+        state.ResumeTiming();
+        fill(tree, int(state.range(0)), true);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Relayout(benchmark::State &state)
+{
+    Tree t(int(state.range(0)));
+    for (auto _ : state)
+        t.tree.refresh();
+}
+
+void BM_PaintViewport(benchmark::State &state)
+{
+    Tree t(int(state.range(0)));
+    const QRect band = t.middleViewport();
+    QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        t.view->render(&image, QPoint(), QRegion(band));
+}
+
+void BM_MouseMoveAcrossViewport(benchmark::State &state)
+{
+    Tree t(int(state.range(0)));
+    const QRect band = t.middleViewport();
+    constexpr int kStep = 5;
+    for (auto _ : state) {
+        for (int y = band.top(); y <= band.bottom(); y += kStep) {
+            const QPoint pos(150, y);
+            QMouseEvent move(QEvent::MouseMove, pos, t.view->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(t.view, &move);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kViewportHeight / kStep));
+}
+
+void BM_CheckedKeysAllTicked(benchmark::State &state)
+{
+    Tree t(int(state.range(0)), false);
+    for (int k = 1; k <= kGroups; ++k)
+        t.tree.itemById(TreeItemId::topLevel(k))->setChecked(true);
+    for (auto _ : state) {
+        bool anyDownloaded = false;
+        benchmark::DoNotOptimize(t.tree.checkedKeys(&anyDownloaded));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintViewport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMoveAcrossViewport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckedKeysAllTicked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir installation;
+    if (!installation.isValid() || !QDir(installation.path()).mkpath(QStringLiteral("install")))
+        return 1;
+    initAppEnvironment(installation.filePath(QStringLiteral("install")));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#include "testsupport.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+constexpr quint32 kUnixSymlinkMode = 0120777;
+}
+
+bool writePackage(const QString &path, const QVector<PackageEntry> &entries, bool stored)
+{
+    QuaZip zip(path);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const PackageEntry &entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        if (entry.permissions)
+            info.setPermissions(entry.permissions);
+        if (entry.symlink)
+            info.externalAttr = kUnixSymlinkMode << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, stored ? 0 : Z_DEFLATED))
+            return false;
+        const bool written = file.write(entry.data) == entry.data.size();
+        file.close();
+        if (!written || file.getZipError() != ZIP_OK)
+            return false;
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool damageBytes(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int at = bytes.indexOf(data);
+    if (at < 0)
+        return false;
+    bytes[at] = char(bytes.at(at) ^ 0x20);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+QStringList treeSnapshot(const QString &dir)
+{
+    QStringList lines;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            lines << path + QStringLiteral(" -> ") + info.symLinkTarget();
+        } else if (info.isDir()) {
+            lines << path + QStringLiteral("/");
+        } else {
+            QFile file(path);
+            QByteArray hash;
+            if (file.open(QIODevice::ReadOnly))
+                hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(path)
+                         .arg(info.size())
+                         .arg(int(info.permissions()), 0, 16)
+                         .arg(QString::fromLatin1(hash));
+        }
+    }
+    lines.sort();
+    return lines;
+}

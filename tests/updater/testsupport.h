@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Files and packages for the updater's tests.
+
+// rwxr-xr-x, the mode of an installed program.
+inline constexpr QFile::Permissions kExecutable =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+    | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
+// One entry of a test update package.
+struct PackageEntry
+{
+    QString name;
+    QByteArray data;
+    QFile::Permissions permissions = {}; // none: the entry carries no Unix mode
+    bool symlink = false;                // data is then the link target
+};
+
+// Writes a ZIP archive with the entries in the given order, names as they
+// stand (UTF-8). stored: no compression, so that the data can be found and
+// damaged in the archive's bytes.
+bool writePackage(const QString &path, const QVector<PackageEntry> &entries, bool stored = false);
+
+// Writes data to path, creating the folders on the way.
+bool writeFile(const QString &path, const QByteArray &data);
+
+// The content of the file at path; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Flips one byte of the first occurrence of data in the file at path.
+bool damageBytes(const QString &path, const QByteArray &data);
+
+// Every entry below dir, one line each: path, kind, and for files size,
+// permissions and content hash. Folders' times are left out, since creating
+// and removing a file inside one changes them.
+QStringList treeSnapshot(const QString &dir);

@@ -1,0 +1,208 @@
+#include "entrypath.h"
+#include "installationlayout.h"
+#include "packageinstaller.h"
+#include "testsupport.h"
+#include "updaterecord.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner
+                                        | QFile::ReadUser | QFile::WriteUser;
+
+// An installation directory with a blank and non-ASCII characters in its
+// path, holding two installed files and the temp folder.
+struct Installation
+{
+    QTemporaryDir root;
+    QString dir = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/Korvan 安装");
+    QString package = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/package.zip");
+
+    Installation()
+    {
+        writeFile(dir + QStringLiteral("/Korvan"), "old program");
+        QFile::setPermissions(dir + QStringLiteral("/Korvan"), kExecutable);
+        writeFile(dir + QStringLiteral("/lib/data.txt"), "old data");
+        QDir().mkpath(dir + QLatin1Char('/') + QLatin1String(kTempDirName));
+    }
+};
+
+} // namespace
+
+class TestPackageInstaller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resolveEntryPath_data();
+    void resolveEntryPath();
+    void record_data();
+    void record();
+    void appendRecord();
+    void installsOverInstallation();
+    void permissionsOfEntriesWithoutMode();
+    void refusesFolderWhereFileGoes();
+    void failedMoveRestoresInstallation();
+};
+
+void TestPackageInstaller::resolveEntryPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // null: refused
+
+    const QString d = QStringLiteral("/opt/Korvan");
+    QTest::newRow("plain file") << "Korvan" << d + "/Korvan";
+    QTest::newRow("nested file") << "lib/data.txt" << d + "/lib/data.txt";
+    QTest::newRow("folder entry") << "lib/" << d + "/lib";
+    QTest::newRow("current-folder step") << "./a" << d + "/a";
+    QTest::newRow("parent step that stays inside") << "a/../b" << d + "/b";
+    QTest::newRow("non-ASCII name") << "文档/说明.txt" << d + "/文档/说明.txt";
+    QTest::newRow("colon after the first letter") << "ab:c" << d + "/ab:c";
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("parent") << "../x" << QString();
+    QTest::newRow("absolute") << "/abs" << QString();
+    QTest::newRow("drive letter with slash") << "C:/x" << QString();
+    QTest::newRow("drive letter without slash") << "c:x" << QString();
+    QTest::newRow("parent steps past the root") << "a/../../x" << QString();
+    QTest::newRow("backslash separator") << "..\\x" << QString();
+    QTest::newRow("backslash inside a name") << "a\\b" << QString();
+    QTest::newRow("sibling with a longer name") << "../Korvan2/x" << QString();
+    QTest::newRow("the directory itself") << "a/.." << QString();
+    QTest::newRow("current folder") << "./" << QString();
+}
+
+void TestPackageInstaller::resolveEntryPath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const QString resolved = ::resolveEntryPath(QStringLiteral("/opt/Korvan"), name);
+    QCOMPARE(resolved, expected);
+    QCOMPARE(resolved.isNull(), expected.isNull());
+}
+
+void TestPackageInstaller::record_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("three files")
+        << "/opt/Korvan/Korvan" << QStringList{"/opt/Korvan/a", "/opt/Korvan/lib/", "/opt/Korvan/lib/b"}
+        << QByteArray("Update app [/opt/Korvan/Korvan] at 2024-03-05 07:08:09size [3] "
+                      "/opt/Korvan/a\n/opt/Korvan/lib/\n/opt/Korvan/lib/b\n\r");
+    QTest::newRow("empty result")
+        << "/opt/Korvan/Korvan" << QStringList()
+        << QByteArray("Update app [/opt/Korvan/Korvan] at 2024-03-05 07:08:09size [0] \n\r");
+    QTest::newRow("outside Latin-1 becomes question marks, Latin-1 stays one byte")
+        << "/opt/K ü 安装/Korvan" << QStringList{"/opt/K ü 安装/文档"}
+        << QByteArray("Update app [/opt/K \xfc ?" "?/Korvan] at 2024-03-05 07:08:09size [1] /opt/K \xfc ?" "?/?" "?\n\r");
+    QTest::newRow("percent signs stay as they are")
+        << "/opt/%1%2/Korvan" << QStringList{"/opt/%1%2/a"}
+        << QByteArray("Update app [/opt/%1%2/Korvan] at 2024-03-05 07:08:09size [1] /opt/%1%2/a\n\r");
+}
+
+void TestPackageInstaller::record()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, installed);
+    QFETCH(QByteArray, expected);
+    const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9));
+    QCOMPARE(updateRecord(program, when, installed), expected);
+}
+
+void TestPackageInstaller::appendRecord()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("update.log"));
+    QVERIFY(appendUpdateRecord(log, "first\n\r"));
+    QVERIFY(appendUpdateRecord(log, "second\n\r"));
+    QCOMPARE(readFile(log), QByteArray("first\n\rsecond\n\r"));
+
+    QVERIFY(!appendUpdateRecord(dir.filePath(QStringLiteral("missing/update.log")), "x"));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestPackageInstaller::installsOverInstallation()
+{
+    Installation inst;
+    QVERIFY(writePackage(inst.package, {
+        {"Korvan", "new program", kExecutable},
+        {"lib/", {}, kExecutable},
+        {"lib/data.txt", "new data", kPrivate},
+        {"文档/说明.txt", "readme", kPrivate},
+    }));
+
+    PackageInstaller installer(inst.dir);
+    const QStringList installed = installer.install(inst.package);
+    QCOMPARE(installer.errorString(), QString());
+    QCOMPARE(installed, QStringList({inst.dir + "/Korvan", inst.dir + "/lib/", inst.dir + "/lib/data.txt",
+                                     inst.dir + "/文档/说明.txt"}));
+    QCOMPARE(readFile(inst.dir + "/Korvan"), QByteArray("new program"));
+    QCOMPARE(readFile(inst.dir + "/lib/data.txt"), QByteArray("new data"));
+    QCOMPARE(readFile(inst.dir + "/文档/说明.txt"), QByteArray("readme"));
+    QCOMPARE(QFileInfo(inst.dir + "/Korvan").permissions(), kExecutable);
+    QCOMPARE(QFileInfo(inst.dir + "/lib/data.txt").permissions(), kPrivate);
+    // Nothing of the staging folder is left behind.
+    QCOMPARE(QDir(inst.dir + "/" + kTempDirName).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestPackageInstaller::permissionsOfEntriesWithoutMode()
+{
+    // Packages made on Windows carry no Unix mode: the replaced program must
+    // stay executable, and a new file gets the usual mode of a new file.
+    Installation inst;
+    QVERIFY(writePackage(inst.package, {{"Korvan", "new program"}, {"new.txt", "new"}}));
+
+    PackageInstaller installer(inst.dir);
+    QCOMPARE(installer.install(inst.package).size(), 2);
+    QCOMPARE(QFileInfo(inst.dir + "/Korvan").permissions(), kExecutable);
+    QVERIFY(!(QFileInfo(inst.dir + "/new.txt").permissions() & QFile::ExeOwner));
+    QCOMPARE(readFile(inst.dir + "/Korvan"), QByteArray("new program"));
+}
+
+void TestPackageInstaller::refusesFolderWhereFileGoes()
+{
+    Installation inst;
+    QVERIFY(writePackage(inst.package, {{"Korvan", "new program"}, {"lib", "a file over a folder"}}));
+    const QStringList before = treeSnapshot(inst.dir);
+
+    PackageInstaller installer(inst.dir);
+    QCOMPARE(installer.install(inst.package), QStringList());
+    QVERIFY(!installer.errorString().isEmpty());
+    QCOMPARE(treeSnapshot(inst.dir), before);
+}
+
+void TestPackageInstaller::failedMoveRestoresInstallation()
+{
+    // A folder of the installation that is a link to another file system:
+    // moving a file into it fails after the program has been replaced.
+    Installation inst;
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/korvan-test-XXXXXX"));
+    struct stat a {}, b {};
+    if (!elsewhere.isValid() || stat(QFile::encodeName(inst.dir).constData(), &a) != 0
+        || stat(QFile::encodeName(elsewhere.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        QSKIP("needs a second file system at /dev/shm");
+    QVERIFY(QFile::link(elsewhere.path(), inst.dir + "/shared"));
+    QVERIFY(writePackage(inst.package, {
+        {"Korvan", "new program", kExecutable},
+        {"brand-new/file.txt", "new"},
+        {"shared/file.txt", "cannot arrive"},
+    }));
+    const QStringList before = treeSnapshot(inst.dir);
+
+    PackageInstaller installer(inst.dir);
+    QCOMPARE(installer.install(inst.package), QStringList());
+    QVERIFY2(installer.errorString().contains("shared/file.txt"), qPrintable(installer.errorString()));
+    QCOMPARE(treeSnapshot(inst.dir), before);
+    QCOMPARE(readFile(inst.dir + "/Korvan"), QByteArray("old program"));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPackageInstaller)
+#include "tst_packageinstaller.moc"

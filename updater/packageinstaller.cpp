@@ -1,0 +1,250 @@
+#include "packageinstaller.h"
+
+#include "entrypath.h"
+#include "installationlayout.h"
+#include "platform.h"
+
+#include <JlCompress.h>
+#include <quazip.h>
+#include <quazipfileinfo.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Name pattern of the staging folder inside the installation's temp folder.
+constexpr char kStagingTemplate[] = "update-XXXXXX";
+
+std::filesystem::path nativePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Unlike QFile::rename, replaces an existing file at `to`, in one step.
+bool renameReplacing(const QString &from, const QString &to, QString *error)
+{
+    std::error_code code;
+    std::filesystem::rename(nativePath(from), nativePath(to), code);
+    if (code && error)
+        *error = QStringLiteral("cannot move %1 to %2: %3")
+                     .arg(from, to, QString::fromLocal8Bit(code.message().c_str()));
+    return !code;
+}
+
+bool exists(const QFileInfo &info)
+{
+    // exists() follows links; a dangling link is still something in the way.
+    return info.exists() || info.isSymLink();
+}
+
+// mkpath that remembers each folder it made, so that a failed installation
+// can take them away again.
+bool createFolders(const QString &path, QStringList *created)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (exists(info))
+        return false;
+    const QString parent = info.path();
+    if (parent != path && !createFolders(parent, created))
+        return false;
+    if (!QDir().mkdir(path))
+        return false;
+    created->append(path);
+    return true;
+}
+
+void removeCreatedFolders(const QStringList &created)
+{
+    for (auto it = created.crbegin(); it != created.crend(); ++it)
+        QDir().rmdir(*it);
+}
+
+} // namespace
+
+PackageInstaller::PackageInstaller(const QString &targetDir)
+    : m_root(Platform::withTrailingSlash(QDir::cleanPath(targetDir)))
+{
+}
+
+QStringList PackageInstaller::install(const QString &packagePath)
+{
+    m_error.clear();
+    m_entries.clear();
+    if (!readEntries(packagePath))
+        return {};
+    if (m_entries.isEmpty()) {
+        fail(QStringLiteral("the package %1 holds no entries").arg(packagePath));
+        return {};
+    }
+
+    const QString tempDir = m_root + QLatin1String(kTempDirName);
+    if (!QDir().mkpath(tempDir)) {
+        fail(QStringLiteral("cannot create %1").arg(tempDir));
+        return {};
+    }
+    QTemporaryDir work(tempDir + QLatin1Char('/') + QLatin1String(kStagingTemplate));
+    if (!work.isValid()) {
+        fail(QStringLiteral("cannot create a staging folder in %1: %2").arg(tempDir, work.errorString()));
+        return {};
+    }
+    const QString stagingRoot = work.path() + QStringLiteral("/new/");
+    const QString backupRoot = work.path() + QStringLiteral("/old/");
+    if (!stage(packagePath, stagingRoot) || !moveIntoPlace(stagingRoot, backupRoot))
+        return {};
+
+    QStringList installed;
+    installed.reserve(m_entries.size());
+    for (const Entry &entry : qAsConst(m_entries))
+        installed << m_root + entry.relativePath + (entry.isDir ? QStringLiteral("/") : QString());
+    return installed;
+}
+
+bool PackageInstaller::readEntries(const QString &packagePath)
+{
+    QuaZip zip(packagePath);
+    if (!zip.open(QuaZip::mdUnzip))
+        return fail(QStringLiteral("cannot open the package %1 (ZIP error %2)")
+                        .arg(packagePath).arg(zip.getZipError()));
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return fail(QStringLiteral("cannot read an entry of %1").arg(packagePath));
+        const QString resolved = resolveEntryPath(m_root, info.name);
+        if (resolved.isNull())
+            return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, info.name));
+        if (info.isSymbolicLink())
+            return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, info.name));
+        m_entries.append({resolved.mid(m_root.size()), info.name.endsWith(QLatin1Char('/')),
+                          info.getPermissions()});
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return fail(QStringLiteral("cannot list the package %1 (ZIP error %2)")
+                        .arg(packagePath).arg(zip.getZipError()));
+    return true;
+}
+
+bool PackageInstaller::stage(const QString &packagePath, const QString &stagingRoot)
+{
+    QuaZip zip(packagePath);
+    if (!zip.open(QuaZip::mdUnzip))
+        return fail(QStringLiteral("cannot open the package %1 again").arg(packagePath));
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        if (index >= m_entries.size())
+            return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
+        const Entry &entry = m_entries.at(index);
+        const QString staged = stagingRoot + entry.relativePath;
+        if (entry.isDir) {
+            if (!QDir().mkpath(staged))
+                return fail(QStringLiteral("cannot unpack the folder %1").arg(entry.relativePath));
+            continue;
+        }
+        // Also fails on a CRC mismatch, found when the entry has been read to its end.
+        if (!JlCompress::extractFile(&zip, QString(), staged))
+            return fail(QStringLiteral("cannot unpack %1: the entry is damaged or cannot be written")
+                            .arg(entry.relativePath));
+        if (entry.permissions && !QFile::setPermissions(staged, entry.permissions))
+            return fail(QStringLiteral("cannot set the permissions of %1").arg(entry.relativePath));
+    }
+    if (zip.getZipError() != UNZ_OK || index != m_entries.size())
+        return fail(QStringLiteral("cannot read the package %1 to its end (ZIP error %2)")
+                        .arg(packagePath).arg(zip.getZipError()));
+    return true;
+}
+
+bool PackageInstaller::moveIntoPlace(const QString &stagingRoot, const QString &backupRoot)
+{
+    // A path named twice holds the later entry's content, and takes its permissions.
+    QStringList files;
+    QHash<QString, QFile::Permissions> filePermissions;
+    QStringList folders;
+    for (const Entry &entry : qAsConst(m_entries)) {
+        if (entry.isDir) {
+            folders << entry.relativePath;
+            continue;
+        }
+        if (!filePermissions.contains(entry.relativePath))
+            files << entry.relativePath;
+        filePermissions.insert(entry.relativePath, entry.permissions);
+        const int slash = entry.relativePath.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0)
+            folders << entry.relativePath.left(slash);
+    }
+
+    // Everything that can be checked is checked before the first file is replaced.
+    for (const QString &file : qAsConst(files)) {
+        const QFileInfo target(m_root + file);
+        if (target.isDir() && !target.isSymLink())
+            return fail(QStringLiteral("a folder stands where the file %1 goes").arg(target.filePath()));
+    }
+    QStringList createdFolders;
+    for (const QString &folder : qAsConst(folders)) {
+        if (!createFolders(m_root + folder, &createdFolders)) {
+            removeCreatedFolders(createdFolders);
+            return fail(QStringLiteral("cannot create the folder %1").arg(m_root + folder));
+        }
+    }
+
+    struct Move
+    {
+        QString staged, target, backup;
+        bool replaced = false; // the old file is in the backup
+        bool placed = false;   // the new file is at the target
+    };
+    QVector<Move> moves;
+    moves.reserve(files.size());
+    QString error;
+    for (const QString &file : qAsConst(files)) {
+        moves.append({stagingRoot + file, m_root + file, backupRoot + file});
+        Move &move = moves.last();
+        const QFileInfo old(move.target);
+        if (exists(old)) {
+            if (!filePermissions.value(file) && !old.isSymLink())
+                QFile::setPermissions(move.staged, old.permissions());
+            if (!QDir().mkpath(QFileInfo(move.backup).path()))
+                error = QStringLiteral("cannot create a backup folder for %1").arg(move.target);
+            else if (renameReplacing(move.target, move.backup, &error))
+                move.replaced = true;
+        }
+        if (error.isEmpty() && renameReplacing(move.staged, move.target, &error))
+            move.placed = true;
+        if (!error.isEmpty())
+            break;
+    }
+    if (error.isEmpty()) {
+        for (const Entry &entry : qAsConst(m_entries)) {
+            if (entry.isDir && entry.permissions)
+                QFile::setPermissions(m_root + entry.relativePath, entry.permissions);
+        }
+        return true;
+    }
+
+    // Put the installation back as it was, newest move first.
+    for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
+        QString rollbackError;
+        if (it->placed && !renameReplacing(it->target, it->staged, &rollbackError))
+            qWarning("%s", qUtf8Printable(rollbackError));
+        if (it->replaced && !renameReplacing(it->backup, it->target, &rollbackError))
+            qWarning("%s", qUtf8Printable(rollbackError));
+    }
+    removeCreatedFolders(createdFolders);
+    return fail(error);
+}
+
+bool PackageInstaller::fail(const QString &reason)
+{
+    m_error = reason;
+    return false;
+}

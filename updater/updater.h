@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One run of the updater for its command line (arguments as
+// QCoreApplication::arguments() gives them, the program first) in the
+// installation directory appDir. Returns the exit status, which is 0 whatever
+// happened: the main program that started the updater has ended and nobody
+// reads it.
+//
+// Update mode (a package path and the main program's base name; further
+// arguments are ignored): waits 1000 ms, delivering events, for the main
+// program to end; installs the package (see PackageInstaller), appends the
+// record to temp/update.log and starts the main program detached, with no
+// arguments, when it exists.
+//
+// Default mode (fewer arguments): installs temp/update.zip and writes "ok" and
+// the installed paths to the debug output; no wait, no record, no restart.
+int runUpdater(const QStringList &arguments, const QString &appDir);

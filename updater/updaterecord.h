@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The record that one update run appends to temp/update.log, byte for byte:
+// "Update app [<program>] at <yyyy-MM-dd hh:mm:ss>size [<n>] " followed by the
+// installed paths joined with "\n", all in Latin-1 (other characters become
+// "?"), then "\n\r". Readers of older logs rely on this exact form.
+QByteArray updateRecord(const QString &programPath, const QDateTime &when, const QStringList &installed);
+
+// Appends record to the log at logPath as raw bytes, creating the file when it
+// is missing. Returns false when the log cannot be opened or written (for
+// example because its folder is missing); the caller goes on without it.
+bool appendUpdateRecord(const QString &logPath, const QByteArray &record);
