@@ -9,8 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QStyleOption>
 #include <QToolButton>
 
 namespace {
@@ -23,7 +21,7 @@ constexpr int kSearchButtonSide = 20;
 } // namespace
 
 QtAddressBar::QtAddressBar(QWidget *parent)
-    : QWidget(parent)
+    : QtWidgetBase(parent)
 {
     setObjectName(QStringLiteral("addressBar"));
     initWidget();
@@ -118,12 +116,4 @@ void QtAddressBar::SltBtnSearchClicked()
     const QString text = m_searchEdit->text();
     if (!text.isEmpty())
         emit signalSearchClicked(text);
-}
-
-void QtAddressBar::paintEvent(QPaintEvent *)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "qtwidgetbase.h"
 
 class AddressLineEdit;
 class QButtonGroup;
@@ -8,8 +8,9 @@ class QLineEdit;
 
 // The main window's strip above the product view: the sync button, the
 // breadcrumb of where the user is, and the search box. It only reports; the
-// main window decides what a button or a search does.
-class QtAddressBar : public QWidget
+// main window decides what a button or a search does. The style sheet paints
+// its background (QtWidgetBase).
+class QtAddressBar : public QtWidgetBase
 {
     Q_OBJECT
 public:
@@ -36,9 +37,6 @@ signals:
     void signalBtnClicked(int id);
     // The search text as typed (not trimmed); never empty.
     void signalSearchClicked(const QString &text);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void SltBtnSearchClicked();
