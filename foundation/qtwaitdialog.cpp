@@ -1,5 +1,7 @@
 #include "qtwaitdialog.h"
 
+#include "lazysingleton.h"
+
 #include "appenvironment.h"
 #include "waitingspinnerwidget.h"
 
@@ -7,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QMutex>
 #include <QTimer>
 
 namespace {
@@ -22,13 +23,7 @@ constexpr double kOpacity = 0.9;
 
 QtWaitDialog *QtWaitDialog::instance()
 {
-    if (QtWaitDialog *dialog = s_dialog.loadAcquire())
-        return dialog;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (!s_dialog.loadAcquire())
-        s_dialog.storeRelease(new QtWaitDialog);
-    return s_dialog.loadAcquire();
+    return lazySingleton(s_dialog, [] { return new QtWaitDialog; });
 }
 
 QtWaitDialog::QtWaitDialog(QWidget *parent)
