@@ -78,6 +78,20 @@ private slots:
         QCOMPARE(run({"list", "-n", "-g", "board-a"}), QStringList());
     }
 
+    void initAgainSwitchesBranch()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(m_fixture->createBranch(RepoFixture::kManifestName, "master_gitee_en"));
+        QVERIFY(m_fixture->commitFiles(RepoFixture::kManifestName, {{"sys_groups/01_boards.json", "{}\n"}}));
+        QVERIFY(m_fixture->initWorkspace("master_gitee_en"));
+        // The new branch was made before the commit, so it keeps the old file.
+        QCOMPARE(readFile(workspaceFile(".repo/manifests/sys_groups/01_boards.json")),
+                 RepoFixture::standardCatalogue().value("01_boards.json"));
+        run({"sync", RepoFixture::kManifestName});
+        QCOMPARE(readFile(workspaceFile(".repo/manifests/sys_groups/01_boards.json")),
+                 RepoFixture::standardCatalogue().value("01_boards.json"));
+    }
+
     void initFailureLeavesNoCheckout_data()
     {
         QTest::addColumn<QString>("url");

@@ -10,7 +10,7 @@ void RepoListFilter::setGroups(const QStringList &groups)
 {
     m_groups.clear();
     for (const QString &value : groups)
-        m_groups << value.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        m_groups << RepoProject::splitGroups(value);
 }
 
 void RepoListFilter::setProjects(const QStringList &keys)

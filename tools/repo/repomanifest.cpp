@@ -153,8 +153,7 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             p.project.path = attribute(xml, "path");
             if (p.project.path.isEmpty())
                 p.project.path = p.project.name;
-            p.project.groups = attribute(xml, "groups")
-                                   .split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+            p.project.groups = RepoProject::splitGroups(attribute(xml, "groups"));
             p.remote = attribute(xml, "remote");
             p.revision = attribute(xml, "revision");
             pending << p;

@@ -1,5 +1,7 @@
 #include "repoproject.h"
 
+#include <QRegularExpression>
+
 QStringList RepoProject::effectiveGroups() const
 {
     QStringList result = groups;
@@ -8,4 +10,10 @@ QStringList RepoProject::effectiveGroups() const
     if (!groups.contains(QLatin1String("notdefault")))
         result << QStringLiteral("default");
     return result;
+}
+
+QStringList RepoProject::splitGroups(const QString &value)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return value.split(separators, Qt::SkipEmptyParts);
 }

@@ -18,4 +18,8 @@ struct RepoProject
     // Declared groups plus the implicit ones every project has: "all",
     // "name:<name>", "path:<path>", and "default" unless declared "notdefault".
     QStringList effectiveGroups() const;
+
+    // A groups value as manifests and `list -g` write it: names separated by
+    // commas and/or blanks.
+    static QStringList splitGroups(const QString &value);
 };

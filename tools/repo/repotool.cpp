@@ -98,15 +98,13 @@ int RepoTool::fail(const QString &message)
     return kFailure;
 }
 
-bool RepoTool::findWorkspace(QString *root)
+bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
 {
-    *root = RepoWorkspace::findRoot(m_workingDir);
-    if (root->isEmpty()) {
-        m_error = QStringLiteral("%1 is not in a repo workspace (no .repo/manifests); run \"repo init -u URL\" first")
-                      .arg(m_workingDir);
-        return false;
-    }
-    return true;
+    if (workspace.isInitialised())
+        return true;
+    m_error = QStringLiteral("%1 is not a repo workspace (no .repo/manifests); run \"repo init -u URL\" first")
+                  .arg(workspace.root());
+    return false;
 }
 
 bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest)
@@ -122,6 +120,19 @@ bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manife
         m_error = QStringLiteral("manifest refused: ") + manifest->errorString();
         return false;
     }
+    return true;
+}
+
+bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
+{
+    QByteArray output;
+    if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("symbolic-ref"),
+                        QStringLiteral("--short"), QStringLiteral("-q"), QStringLiteral("HEAD")},
+                       &output)) {
+        m_error = QStringLiteral("the manifest checkout is on no branch; run \"repo init -b BRANCH\"");
+        return false;
+    }
+    *branch = QString::fromUtf8(output).trimmed();
     return true;
 }
 
@@ -157,7 +168,7 @@ int RepoTool::init(const RepoArguments &arguments)
     }
 
     const RepoWorkspace workspace(m_workingDir);
-    if (QFileInfo(workspace.manifestsDir()).isDir()) {
+    if (workspace.isInitialised()) {
         // Initialised before: take the new address and branch, then update.
         const QString gitDir = gitDirArgument(manifestGitDir(workspace));
         QByteArray output;
@@ -167,15 +178,9 @@ int RepoTool::init(const RepoArguments &arguments)
                               &output))
             return fail(QStringLiteral("cannot set the manifest address: ") + m_git.errorText());
         QString branch = arguments.manifestBranch;
-        if (branch.isEmpty()) {
-            if (!m_git.capture({gitDir, QStringLiteral("symbolic-ref"), QStringLiteral("--short"),
-                                QStringLiteral("-q"), QStringLiteral("HEAD")},
-                               &output))
-                return fail(QStringLiteral("the manifest checkout is on no branch; name one with -b BRANCH"));
-            branch = QString::fromUtf8(output).trimmed();
-        }
         RepoManifest manifest;
-        if (!updateManifest(workspace, branch) || !loadManifest(workspace, &manifest))
+        if ((branch.isEmpty() && !manifestBranch(workspace, &branch)) || !updateManifest(workspace, branch)
+            || !loadManifest(workspace, &manifest))
             return fail(m_error);
     } else {
         if (arguments.manifestUrl.isEmpty())
@@ -222,18 +227,14 @@ int RepoTool::init(const RepoArguments &arguments)
 
 int RepoTool::sync(const RepoArguments &arguments)
 {
-    QString root;
-    if (!findWorkspace(&root))
+    const RepoWorkspace workspace(m_workingDir);
+    if (!checkInitialised(workspace))
         return fail(m_error);
-    const RepoWorkspace workspace(root);
 
-    QByteArray output;
-    if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("symbolic-ref"),
-                        QStringLiteral("--short"), QStringLiteral("-q"), QStringLiteral("HEAD")},
-                       &output))
-        return fail(QStringLiteral("the manifest checkout is on no branch; run \"repo init -b BRANCH\""));
+    QString branch;
     RepoManifest manifest;
-    if (!updateManifest(workspace, QString::fromUtf8(output).trimmed()) || !loadManifest(workspace, &manifest))
+    if (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)
+        || !loadManifest(workspace, &manifest))
         return fail(m_error);
 
     // Every name is looked up before anything is fetched.
@@ -420,10 +421,9 @@ QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &proj
 
 int RepoTool::list(const RepoArguments &arguments)
 {
-    QString root;
-    if (!findWorkspace(&root))
+    const RepoWorkspace workspace(m_workingDir);
+    if (!checkInitialised(workspace))
         return fail(m_error);
-    const RepoWorkspace workspace(root);
     RepoManifest manifest;
     if (!loadManifest(workspace, &manifest))
         return fail(m_error);

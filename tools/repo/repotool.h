@@ -27,7 +27,9 @@ public:
     // when no project of that name is declared.
     static constexpr char kManifestProjectName[] = "zqd_resource_manifest";
 
-    // workingDir: the directory the tool was started in.
+    // workingDir: the directory the tool was started in, the workspace root.
+    // (No search upwards: the program always starts the tool in the root,
+    // and a .repo further up belongs to some other workspace.)
     explicit RepoTool(const QString &workingDir);
 
     int exec(const QStringList &arguments);
@@ -38,8 +40,9 @@ private:
     int list(const RepoArguments &arguments);
 
     int fail(const QString &message);
-    bool findWorkspace(QString *root);
+    bool checkInitialised(const RepoWorkspace &workspace);
     bool loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest);
+    bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
     bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);

@@ -2,7 +2,6 @@
 
 #include "repoproject.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -19,17 +18,6 @@ RepoWorkspace::RepoWorkspace(const QString &root)
 {
 }
 
-QString RepoWorkspace::findRoot(const QString &start)
-{
-    QDir dir(QDir(start).absolutePath());
-    for (;;) {
-        if (QFileInfo(dir.filePath(QLatin1String(kRepoDir) + QLatin1Char('/') + QLatin1String(kManifestsDir))).isDir())
-            return dir.absolutePath();
-        if (!dir.cdUp())
-            return QString();
-    }
-}
-
 QString RepoWorkspace::repoDir() const
 {
     return m_root + QLatin1Char('/') + QLatin1String(kRepoDir);
@@ -43,6 +31,11 @@ QString RepoWorkspace::manifestsDir() const
 QString RepoWorkspace::manifestFile() const
 {
     return manifestsDir() + QLatin1Char('/') + QLatin1String(kManifestFile);
+}
+
+bool RepoWorkspace::isInitialised() const
+{
+    return QFileInfo(manifestsDir()).isDir();
 }
 
 QString RepoWorkspace::objectStoreOf(const RepoProject &project) const

@@ -16,14 +16,12 @@ class RepoWorkspace
 public:
     explicit RepoWorkspace(const QString &root); // absolute, no trailing "/"
 
-    // The nearest directory from start upwards that holds .repo/manifests;
-    // empty when there is none.
-    static QString findRoot(const QString &start);
-
     QString root() const { return m_root; }
     QString repoDir() const;
     QString manifestsDir() const;
     QString manifestFile() const;
+    // init has run here: .repo/manifests exists.
+    bool isInitialised() const;
     QString objectStoreOf(const RepoProject &project) const;
     QString gitDirOf(const RepoProject &project) const;
     QString checkoutOf(const RepoProject &project) const;
