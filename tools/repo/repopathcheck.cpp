@@ -23,9 +23,10 @@ bool startsWithDriveLetter(const QString &value)
     return value.size() >= 2 && value.at(0).isLetter() && value.at(1) == QLatin1Char(':');
 }
 
-} // namespace
-
-QString projectPathProblem(const QString &value)
+// What no outside value may be: empty, with control characters (line breaks
+// would corrupt the list output), or starting with "-" (git would read an
+// option).
+QString basicProblem(const QString &value)
 {
     if (value.isEmpty())
         return QStringLiteral("is empty");
@@ -33,6 +34,15 @@ QString projectPathProblem(const QString &value)
         return QStringLiteral("contains a control character");
     if (value.startsWith(QLatin1Char('-')))
         return QStringLiteral("starts with \"-\"");
+    return QString();
+}
+
+} // namespace
+
+QString projectPathProblem(const QString &value)
+{
+    if (const QString why = basicProblem(value); !why.isEmpty())
+        return why;
     if (value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('\\'))
         || startsWithDriveLetter(value))
         return QStringLiteral("is absolute");
@@ -59,12 +69,8 @@ QString projectPathProblem(const QString &value)
 
 QString revisionProblem(const QString &value)
 {
-    if (value.isEmpty())
-        return QStringLiteral("is empty");
-    if (hasControlCharacter(value))
-        return QStringLiteral("contains a control character");
-    if (value.startsWith(QLatin1Char('-')))
-        return QStringLiteral("starts with \"-\"");
+    if (const QString why = basicProblem(value); !why.isEmpty())
+        return why;
     if (value.contains(QLatin1String("..")) || value.contains(QLatin1String("@{")))
         return QStringLiteral("is not a valid reference name");
     for (const QChar c : value) {
@@ -86,12 +92,8 @@ QString remoteNameProblem(const QString &value)
 
 QString urlProblem(const QString &value)
 {
-    if (value.isEmpty())
-        return QStringLiteral("is empty");
-    if (hasControlCharacter(value))
-        return QStringLiteral("contains a control character");
-    if (value.startsWith(QLatin1Char('-')))
-        return QStringLiteral("starts with \"-\"");
+    if (const QString why = basicProblem(value); !why.isEmpty())
+        return why;
     return QString();
 }
 
