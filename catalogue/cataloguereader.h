@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One category of the catalogue: a catalogue file that could be read.
+struct CatalogueCategory
+{
+    int id = 0;         // from the file's position in the listing (TreeItemId::topLevel)
+    QString name;       // the smallest key of the file's root object
+    QJsonArray products; // the value under that key; product j has the id TreeItemId::child(id, j)
+};
+
+// The catalogue files: every "*.json" entry of the manifest checkout's
+// catalogue directory (WorkspaceLayout::kCatalogueDir). Shared by the main window's product tree and the
+// product view, so both agree on names, order and ids.
+namespace CatalogueReader {
+
+inline constexpr char kNameFilter[] = "*.json";
+
+// The entries matching "*.json" without regard to case, files and
+// directories alike (hidden ones excluded), in name order ignoring case, as
+// absolute paths. Every entry uses up a position, also one that gives no
+// category, so the ids of the others do not move when one file breaks.
+QStringList entries(const QString &dirPath);
+
+// Reads one catalogue file. False, with nothing written, when the file cannot
+// be read (a directory cannot), is not JSON, has a root that is not an
+// object or no key, or whose smallest key (by UTF-16 code units) is empty.
+// Only the smallest key is read; a value that is not an array gives no products.
+bool readCategory(const QString &filePath, QString *name, QJsonArray *products);
+
+// Every category of the directory, in listing order, with its id. Entries past
+// the last id the tree has room for are dropped (with a debug line).
+QVector<CatalogueCategory> readAll(const QString &dirPath);
+
+} // namespace CatalogueReader

@@ -1,0 +1,165 @@
+#include "cataloguereader.h"
+#include "productinfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Files = QMap<QString, QByteArray>; // name -> content; a null content makes a directory
+
+namespace {
+
+// "name@id:products" per category, in listing order.
+QStringList describe(const QVector<CatalogueCategory> &categories)
+{
+    QStringList lines;
+    for (const CatalogueCategory &category : categories)
+        lines << QStringLiteral("%1@%2:%3").arg(category.name).arg(category.id, 0, 16).arg(category.products.size());
+    return lines;
+}
+
+QString describeLinks(const QVector<ProductLink> &links)
+{
+    QStringList parts;
+    for (const ProductLink &link : links)
+        parts << link.title + QLatin1Char('>') + link.link;
+    return parts.join(QLatin1Char(';'));
+}
+
+// One line per part of the product, so a table row states the whole reading.
+QStringList describe(const ProductInfo &product)
+{
+    QStringList groups;
+    for (const ProductGroup &group : product.groups)
+        groups << QStringLiteral("%1:%2/%3/%4/%5")
+                      .arg(group.index)
+                      .arg(group.groupName, group.descript, group.group, group.warning);
+    const auto flag = [](bool on) { return on ? QLatin1Char('1') : QLatin1Char('0'); };
+    return {product.productName + QLatin1Char('|') + product.productLink,
+            QStringLiteral("groups ") + flag(product.hasGroups) + QLatin1Char(' ') + groups.join(QLatin1Char(';')),
+            QStringLiteral("docs ") + flag(product.hasDocuments) + QLatin1Char(' ') + describeLinks(product.documents),
+            QStringLiteral("videos ") + flag(product.hasVideos) + QLatin1Char(' ') + describeLinks(product.videos),
+            QStringLiteral("clouds ") + flag(product.hasCloudLinks) + QLatin1Char(' ') + describeLinks(product.cloudLinks)};
+}
+
+} // namespace
+
+// JSON written with single quotes, to keep the tables readable.
+static QByteArray json(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+class TestCatalogueReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void categories_data()
+    {
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray one = json("{'One': [{'productName': 'p'}]}");
+        const QByteArray two = json("{'Two': [{}, {}]}");
+
+        QTest::newRow("name order ignores case; other suffixes are not listed")
+            << Files{{"b.json", two}, {"A.json", one}, {"c.txt", one}, {"D.JSON", json("{'Three': []}")}}
+            << QStringList{"One@10000:1", "Two@20000:2", "Three@30000:0"};
+        QTest::newRow("a directory named like a file keeps its position")
+            << Files{{"a.json", one}, {"b.json", QByteArray()}, {"c.json", two}}
+            << QStringList{"One@10000:1", "Two@30000:2"};
+        QTest::newRow("files that add no category keep their positions")
+            << Files{{"a.json", one},
+                     {"b.json", "not json"},
+                     {"c.json", "{}"},
+                     {"d.json", "[1, 2]"},
+                     {"e.json", json("{'': [], 'x': []}")},
+                     {"f.json", ""},
+                     {"g.json", two}}
+            << QStringList{"One@10000:1", "Two@70000:2"};
+        QTest::newRow("the smallest key names the category, whatever the text order")
+            << Files{{"a.json", json("{'Zeta': [1, 2, 3], 'Alpha': [{}], 'beta': []}")}} << QStringList{"Alpha@10000:1"};
+        QTest::newRow("keys compare by code units: upper case before lower, ASCII before CJK")
+            << Files{{"a.json", json("{'开发板': [], 'b': [], 'Z': [{}]}")}} << QStringList{"Z@10000:1"};
+        QTest::newRow("a category whose value is not an array has no products")
+            << Files{{"a.json", json("{'Boards': {'productName': 'x'}}")}} << QStringList{"Boards@10000:0"};
+        QTest::newRow("hidden entries are not listed") << Files{{".a.json", one}, {"b.json", two}}
+                                                       << QStringList{"Two@10000:2"};
+        QTest::newRow("no directory") << Files{} << QStringList{};
+    }
+    void categories()
+    {
+        QFETCH(Files, files);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString catalogue = dir.filePath(QStringLiteral("sys_groups"));
+        if (!files.isEmpty())
+            QVERIFY(QDir().mkpath(catalogue));
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            const QString path = catalogue + QLatin1Char('/') + it.key();
+            if (it.value().isNull()) {
+                QVERIFY(QDir().mkpath(path));
+                continue;
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+        }
+        QCOMPARE(describe(CatalogueReader::readAll(catalogue)), expected);
+    }
+
+    void product_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("expected");
+        const QString empty = QStringLiteral("|");
+        QTest::newRow("every key present")
+            << json("{'productName': 'Board', 'productLink': 'https://x/b',"
+                "'repoGroup': [{'groupName': 'G', 'descript': 'D', 'group': 'g', 'warning': 'W'}],"
+                "'onlineDoc': [{'linkName': 'Doc', 'link': 'https://x/d'}],"
+                "'onlineViedeo': [{'videoName': 'Vid', 'link': 'https://x/v'}],"
+                "'cloudLink': [{'linkName': 'Pan', 'link': 'https://x/p', 'code': 'ab12'}]}")
+            << QStringList{"Board|https://x/b", "groups 1 0:G/D/g/W", "docs 1 Doc>https://x/d",
+                           "videos 1 Vid>https://x/v", "clouds 1 Pan>https://x/p#ab12"};
+        QTest::newRow("missing keys read as empty") << QByteArray("{}")
+                                                    << QStringList{empty, "groups 0 ", "docs 0 ", "videos 0 ", "clouds 0 "};
+        QTest::newRow("mistyped keys read as empty")
+            << json("{'productName': 5, 'productLink': [], 'repoGroup': 'g', 'onlineDoc': {'a': 1},"
+                "'onlineViedeo': null, 'cloudLink': 3}")
+            << QStringList{empty, "groups 0 ", "docs 0 ", "videos 0 ", "clouds 0 "};
+        QTest::newRow("skipped groups keep their index; mistyped fields read empty")
+            << json("{'repoGroup': [{}, 'x', {'groupName': 'B', 'group': 7}, null, {'group': 'c'}]}")
+            << QStringList{empty, "groups 1 2:B///;4://c/", "docs 0 ", "videos 0 ", "clouds 0 "};
+        QTest::newRow("only skipped elements: no rows, but the arrays are not empty")
+            << json("{'repoGroup': [{}], 'onlineDoc': [1], 'onlineViedeo': [[]], 'cloudLink': [{}]}")
+            << QStringList{empty, "groups 1 ", "docs 1 ", "videos 1 ", "clouds 1 "};
+        QTest::newRow("links: skipped elements are not counted, titles by their own keys")
+            << json("{'onlineDoc': [{}, {'link': 'l1'}, {'linkName': 'n2', 'videoName': 'v'}],"
+                "'onlineViedeo': [{'linkName': 'n', 'link': 'l'}]}")
+            << QStringList{empty, "groups 0 ", "docs 1 >l1;n2>", "videos 1 >l", "clouds 0 "};
+        QTest::newRow("cloud title: default when missing or not a string, kept when empty")
+            << json("{'cloudLink': [{'link': 'a', 'code': '1'}, {'link': 'b', 'linkName': 5},"
+                "                {'link': 'c', 'linkName': ''}, {'link': 'd', 'linkName': 'T'}]}")
+            << QStringList{empty, "groups 0 ", "docs 0 ", "videos 0 ", "clouds 1 云盘资料>a#1;云盘资料>b#;>c#;T>d#"};
+        QTest::newRow("a product that is not an object reads as empty")
+            << json("[{'productName': 'x'}]")
+            << QStringList{empty, "groups 0 ", "docs 0 ", "videos 0 ", "clouds 0 "};
+    }
+    void product()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, expected);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        if (json.contains("\"W\""))
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("warning")));
+        QCOMPARE(describe(ProductInfo::fromJson(value)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueReader)
+#include "tst_cataloguereader.moc"
