@@ -1,5 +1,7 @@
 #include "iconhelper.h"
 
+#include "lazysingleton.h"
+
 #include "appenvironment.h"
 
 #include <QAbstractButton>
@@ -7,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFontDatabase>
-#include <QMutex>
 #include <QPainter>
 
 namespace {
@@ -17,13 +18,7 @@ QAtomicPointer<IconHelper> s_instance;
 
 IconHelper *IconHelper::instance()
 {
-    if (IconHelper *helper = s_instance.loadAcquire())
-        return helper;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (!s_instance.loadAcquire())
-        s_instance.storeRelease(new IconHelper(QCoreApplication::instance()));
-    return s_instance.loadAcquire();
+    return lazySingleton(s_instance, [] { return new IconHelper(QCoreApplication::instance()); });
 }
 
 IconHelper::IconHelper(QObject *parent)

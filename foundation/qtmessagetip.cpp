@@ -1,10 +1,11 @@
 #include "qtmessagetip.h"
 
+#include "lazysingleton.h"
+
 #include "appenvironment.h"
 
 #include <QAtomicPointer>
 #include <QFontMetrics>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -22,13 +23,7 @@ constexpr int kRadius = 5;
 
 QtMessageTip *QtMessageTip::instance()
 {
-    if (QtMessageTip *tip = s_tip.loadAcquire())
-        return tip;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (!s_tip.loadAcquire())
-        s_tip.storeRelease(new QtMessageTip);
-    return s_tip.loadAcquire();
+    return lazySingleton(s_tip, [] { return new QtMessageTip; });
 }
 
 QtMessageTip::QtMessageTip(QWidget *parent)

@@ -1,0 +1,284 @@
+#include "repofixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The repository tool as a program, against the fixture's repositories.
+class TestRepoTool : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RepoFixture> m_fixture;
+
+    QString workspaceFile(const QString &relative) const
+    {
+        return m_fixture->workspacePath() + QLatin1Char('/') + relative;
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString line(const char *name, const char *path) const
+    {
+        return QString::fromUtf8(path) + " :,: " + name + " :,: " + m_fixture->projectUrl(name);
+    }
+    // Runs the tool; returns its output lines (CR LF ends every one of them).
+    QStringList run(const QStringList &arguments, int expectedExit = 0)
+    {
+        QByteArray output;
+        QByteArray errors;
+        const int exit = m_fixture->runTool(arguments, &output, &errors);
+        if (exit != expectedExit)
+            qWarning().noquote() << arguments << "exit" << exit << output << errors;
+        [&] { QCOMPARE(exit, expectedExit); }();
+        if (output.isEmpty())
+            return {};
+        [&] { QVERIFY2(output.endsWith("\r\n"), output.constData()); }();
+        return QString::fromUtf8(output.left(output.size() - 2)).split(QStringLiteral("\r\n"));
+    }
+    QByteArray failingRun(const QStringList &arguments)
+    {
+        QByteArray errors;
+        const int exit = m_fixture->runTool(arguments, nullptr, &errors);
+        [&] { QVERIFY(exit != 0 && exit != -1); }();
+        [&] { QVERIFY2(errors.startsWith("error: "), errors.constData()); }();
+        return errors;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_fixture = std::make_unique<RepoFixture>(m_dir->path());
+        QVERIFY2(m_fixture->buildStandard(), qPrintable(m_fixture->errorString()));
+    }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_dir.reset();
+    }
+
+    void initCreatesTheManifestCheckout()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(QFileInfo(workspaceFile(".repo/manifests/default.xml")).isFile());
+        QCOMPARE(readFile(workspaceFile(".repo/manifests/sys_groups/01_boards.json")),
+                 RepoFixture::standardCatalogue().value("01_boards.json"));
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo/manifests.tmp")));
+        // Nothing is checked out yet.
+        QCOMPARE(run({"list"}), QStringList());
+        QCOMPARE(run({"list", "-n", "-g", "board-a"}), QStringList());
+    }
+
+    void initAgainSwitchesBranch()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(m_fixture->createBranch(RepoFixture::kManifestName, "master_gitee_en"));
+        QVERIFY(m_fixture->commitFiles(RepoFixture::kManifestName, {{"sys_groups/01_boards.json", "{}\n"}}));
+        QVERIFY(m_fixture->initWorkspace("master_gitee_en"));
+        // The new branch was made before the commit, so it keeps the old file.
+        QCOMPARE(readFile(workspaceFile(".repo/manifests/sys_groups/01_boards.json")),
+                 RepoFixture::standardCatalogue().value("01_boards.json"));
+        run({"sync", RepoFixture::kManifestName});
+        QCOMPARE(readFile(workspaceFile(".repo/manifests/sys_groups/01_boards.json")),
+                 RepoFixture::standardCatalogue().value("01_boards.json"));
+    }
+
+    void initFailureLeavesNoCheckout_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("unreachable address") << "file:///nonexistent/manifest" << RepoFixture::kManifestBranch;
+        QTest::newRow("missing branch") << "" << "no_such_branch";
+    }
+    void initFailureLeavesNoCheckout()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, branch);
+        failingRun({"init", "-u", url.isEmpty() ? m_fixture->manifestUrl() : url, "-b", branch});
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo")));
+        // Without a checkout every other command says so.
+        failingRun({"list", "-a"});
+        failingRun({"sync", RepoFixture::kManifestName});
+    }
+
+    void listAllOfAGroup()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QCOMPARE(run({"list", "-a", "-g", "board-a"}),
+                 QStringList({line("board-a/docs", "board-a/docs"),
+                              line("board-a/examples", "board-a/example code"),
+                              line("common/sdk", "common/sdk")}));
+        QCOMPARE(run({"list", "-a", "-g", "tools"}), QStringList({line("tools/flasher", "tools/flasher")}));
+        QCOMPARE(run({"list", "-a", "-g", "no-such-group"}), QStringList());
+        QCOMPARE(run({"list", "-a"}).size(), RepoFixture::standardProjects().size());
+    }
+
+    void syncCreatesTheLayoutWithProgress()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QByteArray output;
+        QCOMPARE(m_fixture->runTool({"sync", "--detach", "--force-sync", "--no-repo-verify", "--no-clone-bundle",
+                                     "board-a/examples"},
+                                    &output),
+                 0);
+        // Progress rewritten in place, in the form the download window reads.
+        QVERIFY2(output.contains('\r'), output.constData());
+        QVERIFY2(QRegularExpression(QStringLiteral("\\d+% \\(\\d+/\\d+\\)")).match(QString::fromUtf8(output)).hasMatch(),
+                 output.constData());
+        QVERIFY(!QRegularExpression(QStringLiteral("[^\\r]\\n")).match(QString::fromUtf8(output)).hasMatch());
+
+        QVERIFY(QFileInfo(workspaceFile(".repo/project-objects/board-a/examples.git")).isDir());
+        QVERIFY(QFileInfo(workspaceFile(".repo/projects/board-a/example code.git")).isDir());
+        QCOMPARE(readFile(workspaceFile("board-a/example code/README.md")), QByteArray("# board-a/examples\n"));
+
+        QCOMPARE(run({"list", "-n"}), QStringList({"board-a/examples"}));
+        QCOMPARE(run({"list", "-g", "board-a"}), QStringList({line("board-a/examples", "board-a/example code")}));
+        QCOMPARE(run({"list", "-g", "board-b"}), QStringList());
+
+        // The checkout is an ordinary git working tree, detached.
+        QProcess git;
+        git.setWorkingDirectory(workspaceFile("board-a/example code"));
+        git.start("git", {"status", "--porcelain", "--branch"});
+        QVERIFY(git.waitForFinished());
+        QCOMPARE(git.readAllStandardOutput(), QByteArray("## HEAD (no branch)\n"));
+    }
+
+    void searchMatchesPathOrName_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("name, other case") << QStringList{"-a", "-r", "SDK"} << QStringList{"common/sdk"};
+        QTest::newRow("path only") << QStringList{"-a", "-r", "example code"} << QStringList{"board-a/examples"};
+        QTest::newRow("expression") << QStringList{"-a", "-r", "^board-.*/docs$"}
+                                    << QStringList{"board-a/docs", "board-b/docs"};
+        QTest::newRow("invalid expression as text") << QStringList{"-a", "-r", "docs["} << QStringList();
+        QTest::newRow("checked out only") << QStringList{"-r", "docs"} << QStringList{"board-b/docs"};
+    }
+    void searchMatchesPathOrName()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, names);
+        QVERIFY(m_fixture->initWorkspace());
+        run({"sync", "board-b/docs"});
+        QStringList found;
+        for (const QString &entry : run(QStringList{"list"} + arguments))
+            found << entry.section(" :,: ", 1, 1);
+        QCOMPARE(found, names);
+    }
+
+    void syncOfAnUnknownNameFails()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        const QByteArray errors = failingRun({"sync", "--force-sync", "board-a/docs", "no/such-project"});
+        QVERIFY(errors.contains("no/such-project"));
+        // Names are checked before anything is fetched.
+        QVERIFY(!QFileInfo::exists(workspaceFile("board-a/docs")));
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects")));
+    }
+
+    void syncOfAnUnreachableProjectFails()
+    {
+        RepoFixture::Project ghost;
+        ghost.name = "ghost";
+        ghost.withRepository = false;
+        m_fixture->addProject(ghost);
+        QVERIFY(m_fixture->commitManifest());
+        QVERIFY(m_fixture->initWorkspace());
+        failingRun({"sync", "--force-sync", "ghost"});
+        QVERIFY(!QFileInfo::exists(workspaceFile("ghost")));
+        QCOMPARE(run({"list", "-n"}), QStringList());
+    }
+
+    void manifestSyncUpdatesTheCatalogue()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(m_fixture->commitFiles(RepoFixture::kManifestName,
+                                       {{"sys_groups/03_new.json", "{\"新\": []}\n"},
+                                        {"sys_groups/02_tools.json", QByteArray()}}));
+        // Local edits of the checkout do not survive: it follows the remote.
+        QFile::remove(workspaceFile(".repo/manifests/sys_groups/01_boards.json"));
+        run({"sync", "--detach", "--force-sync", "--no-repo-verify", "--no-clone-bundle",
+             RepoFixture::kManifestName});
+        QCOMPARE(QDir(workspaceFile(".repo/manifests/sys_groups")).entryList({"*.json"}),
+                 QStringList({"01_boards.json", "03_new.json"}));
+    }
+
+    void forceSyncOverwritesLocalChanges()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        run({"sync", "board-a/docs"});
+        const QString readme = workspaceFile("board-a/docs/README.md");
+        QVERIFY(m_fixture->commitFiles("board-a/docs", {{"README.md", "upstream\n"}}));
+        QFile file(readme);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("local\n");
+        file.close();
+
+        failingRun({"sync", "board-a/docs"});
+        QCOMPARE(readFile(readme), QByteArray("local\n"));
+        run({"sync", "--force-sync", "board-a/docs"});
+        QCOMPARE(readFile(readme), QByteArray("upstream\n"));
+    }
+
+    void projectsSharingANameShareTheObjectStore()
+    {
+        RepoFixture::Project copy;
+        copy.name = "common/sdk";
+        copy.path = "mirror/sdk";
+        copy.withRepository = false; // the repository exists already
+        m_fixture->addProject(copy);
+        QVERIFY(m_fixture->commitManifest());
+        QVERIFY(m_fixture->initWorkspace());
+        run({"sync", "--force-sync", "common/sdk"});
+        QVERIFY(QFileInfo(workspaceFile("common/sdk/README.md")).isFile());
+        QVERIFY(QFileInfo(workspaceFile("mirror/sdk/README.md")).isFile());
+        QCOMPARE(QDir(workspaceFile(".repo/project-objects/common")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"sdk.git"}));
+    }
+
+    void refusedManifestPaths_data()
+    {
+        QTest::addColumn<QByteArray>("project");
+        QTest::addColumn<QString>("outside"); // must not appear, relative to the workspace
+        QTest::newRow("climbing out") << QByteArray("name=\"board-a/docs\" path=\"../escaped\"") << "../escaped";
+        QTest::newRow("absolute") << QByteArray("name=\"board-a/docs\" path=\"ABSOLUTE\"") << "ABSOLUTE";
+        QTest::newRow("into .repo") << QByteArray("name=\"board-a/docs\" path=\".repo/manifests/x\"")
+                                    << ".repo/manifests/x";
+        QTest::newRow("name climbing out of the object store")
+            << QByteArray("name=\"../../escaped\" path=\"fine\"") << "escaped.git";
+        QTest::newRow("option as a name") << QByteArray("name=\"--upload-pack=touch x\" path=\"fine\"") << "fine";
+    }
+    void refusedManifestPaths()
+    {
+        QFETCH(QByteArray, project);
+        QFETCH(QString, outside);
+        const QString absolute = m_dir->path() + "/absolute-target";
+        project.replace("ABSOLUTE", absolute.toUtf8());
+        outside.replace("ABSOLUTE", absolute);
+
+        QVERIFY(m_fixture->initWorkspace());
+        m_fixture->setManifestXml("<manifest><remote name=\"origin\" fetch=\".\"/>"
+                                  "<default remote=\"origin\" revision=\"master\"/>"
+                                  "<project " + project + "/></manifest>\n");
+        QVERIFY(m_fixture->commitManifest());
+
+        const QByteArray errors = failingRun({"sync", "--force-sync", "board-a/docs", "fine"});
+        QVERIFY2(errors.contains("manifest refused"), errors.constData());
+        failingRun({"list", "-a"});
+        const QString target = QFileInfo(outside).isAbsolute() ? outside : workspaceFile(outside);
+        QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRepoTool)
+#include "tst_repotool.moc"

@@ -1,0 +1,15 @@
+#include "repotool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextCodec>
+
+int main(int argc, char *argv[])
+{
+    // Names, paths and output are UTF-8 whatever locale the tool inherits.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return RepoTool(QDir::currentPath()).exec(arguments);
+}

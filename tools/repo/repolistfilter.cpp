@@ -1,0 +1,65 @@
+#include "repolistfilter.h"
+
+#include <algorithm>
+
+namespace {
+constexpr char kListFieldSeparator[] = " :,: ";
+}
+
+void RepoListFilter::setGroups(const QStringList &groups)
+{
+    m_groups.clear();
+    for (const QString &value : groups)
+        m_groups << RepoProject::splitGroups(value);
+}
+
+void RepoListFilter::setProjects(const QStringList &keys)
+{
+    m_projects.clear();
+    for (QString key : keys) {
+        while (key.size() > 1 && key.endsWith(QLatin1Char('/')))
+            key.chop(1);
+        m_projects << key;
+    }
+}
+
+void RepoListFilter::setPatterns(const QStringList &patterns)
+{
+    m_patterns.clear();
+    for (const QString &text : patterns)
+        m_patterns << patternFor(text);
+}
+
+QRegularExpression RepoListFilter::patternFor(const QString &text)
+{
+    QRegularExpression pattern(text, QRegularExpression::CaseInsensitiveOption);
+    if (!pattern.isValid())
+        pattern.setPattern(QRegularExpression::escape(text));
+    return pattern;
+}
+
+bool RepoListFilter::matches(const RepoProject &project) const
+{
+    if (!m_projects.isEmpty() && !m_projects.contains(project.name) && !m_projects.contains(project.path))
+        return false;
+    if (!m_groups.isEmpty()) {
+        const QStringList own = project.effectiveGroups();
+        if (std::none_of(m_groups.cbegin(), m_groups.cend(),
+                         [&own](const QString &group) { return own.contains(group); }))
+            return false;
+    }
+    if (!m_patterns.isEmpty()) {
+        const auto hit = [&project](const QRegularExpression &pattern) {
+            return pattern.match(project.path).hasMatch() || pattern.match(project.name).hasMatch();
+        };
+        if (std::none_of(m_patterns.cbegin(), m_patterns.cend(), hit))
+            return false;
+    }
+    return true;
+}
+
+QString formatListLine(const RepoProject &project)
+{
+    const QString separator = QLatin1String(kListFieldSeparator);
+    return project.path + separator + project.name + separator + project.url;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "repoproject.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVector>
+
+// Which projects `list` prints, apart from the checked-out test.
+class RepoListFilter
+{
+public:
+    // groups: any of them must be one of the project's effective groups
+    // (values may hold several groups separated by commas or blanks).
+    void setGroups(const QStringList &groups);
+    // keys: project names or paths, exact; empty means every project.
+    void setProjects(const QStringList &keys);
+    // patterns: regular expressions matched against path or name without
+    // regard to case; a pattern that is not a valid expression is matched
+    // as plain text. A project must match one of them.
+    void setPatterns(const QStringList &patterns);
+
+    bool matches(const RepoProject &project) const;
+
+    static QRegularExpression patternFor(const QString &text);
+
+private:
+    QStringList m_groups;
+    QStringList m_projects;
+    QVector<QRegularExpression> m_patterns;
+};
+
+// One line of `list`: "PATH :,: NAME :,: URL" (without line end).
+QString formatListLine(const RepoProject &project);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "repoproject.h"
+
+#include <QVector>
+
+class QByteArray;
+
+// The XML manifest of a manifest repository (default.xml): <remote name
+// fetch [revision]>, <default remote revision>, <project name path groups
+// remote revision>. Other elements (notice, manifest-server, project
+// children such as annotations) are ignored; <include> is refused because
+// silently dropping its projects would be worse.
+//
+// Every project name and path, remote name, revision and address is checked
+// (RepoPathCheck); one bad value refuses the whole manifest, so nothing is
+// ever half-synced from a manifest that tries to write outside the workspace.
+class RepoManifest
+{
+public:
+    // manifestUrl is the address the manifest repository was fetched from;
+    // relative fetch values (".", "..") are resolved against it.
+    bool parse(const QByteArray &xml, const QString &manifestUrl);
+    bool load(const QString &filePath, const QString &manifestUrl);
+
+    // In document order.
+    const QVector<RepoProject> &projects() const { return m_projects; }
+    QString errorString() const { return m_error; }
+
+    // Projects whose name or path equals key (a trailing "/" ignored).
+    QVector<RepoProject> find(const QString &key) const;
+
+private:
+    bool fail(const QString &message);
+
+    QVector<RepoProject> m_projects;
+    QString m_error;
+};
+
+// Resolves a remote's fetch value against the manifest address the way
+// multi-repository tools do (RFC 3986 relative references, scp-like
+// "user@host:path" addresses included). The result has no trailing "/".
+QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch);
+
+// base joined with a repository name by "/" (or directly after the ":" of a
+// bare scp-like host).
+QString joinUrl(const QString &base, const QString &name);

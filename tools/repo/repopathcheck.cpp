@@ -1,0 +1,100 @@
+#include "repopathcheck.h"
+
+#include <QStringList>
+
+namespace RepoPathCheck {
+
+namespace {
+
+constexpr char kRepoDirName[] = ".repo";
+constexpr char kGitDirName[] = ".git";
+
+bool hasControlCharacter(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+bool startsWithDriveLetter(const QString &value)
+{
+    return value.size() >= 2 && value.at(0).isLetter() && value.at(1) == QLatin1Char(':');
+}
+
+// What no outside value may be: empty, with control characters (line breaks
+// would corrupt the list output), or starting with "-" (git would read an
+// option).
+QString basicProblem(const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("is empty");
+    if (hasControlCharacter(value))
+        return QStringLiteral("contains a control character");
+    if (value.startsWith(QLatin1Char('-')))
+        return QStringLiteral("starts with \"-\"");
+    return QString();
+}
+
+} // namespace
+
+QString projectPathProblem(const QString &value)
+{
+    if (const QString why = basicProblem(value); !why.isEmpty())
+        return why;
+    if (value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('\\'))
+        || startsWithDriveLetter(value))
+        return QStringLiteral("is absolute");
+    if (value.contains(QLatin1Char('\\')))
+        return QStringLiteral("contains a backslash");
+
+    const QStringList parts = value.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        // A trailing "/" is harmless and common in hand-written manifests.
+        if (part.isEmpty() && i == parts.size() - 1 && i > 0)
+            continue;
+        if (part.isEmpty() || part == QLatin1String("."))
+            return QStringLiteral("has an empty or \".\" component");
+        if (part == QLatin1String(".."))
+            return QStringLiteral("contains \"..\"");
+        if (i == 0 && part.compare(QLatin1String(kRepoDirName), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("points into .repo");
+        if (part.compare(QLatin1String(kGitDirName), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("points into a .git directory");
+    }
+    return QString();
+}
+
+QString revisionProblem(const QString &value)
+{
+    if (const QString why = basicProblem(value); !why.isEmpty())
+        return why;
+    if (value.contains(QLatin1String("..")) || value.contains(QLatin1String("@{")))
+        return QStringLiteral("is not a valid reference name");
+    for (const QChar c : value) {
+        if (c.isSpace() || QStringLiteral(":~^?*[\\").contains(c))
+            return QStringLiteral("is not a valid reference name");
+    }
+    if (value.startsWith(QLatin1Char('/')) || value.endsWith(QLatin1Char('/'))
+        || value.contains(QLatin1String("//")) || value.endsWith(QLatin1String(".lock")))
+        return QStringLiteral("is not a valid reference name");
+    return QString();
+}
+
+QString remoteNameProblem(const QString &value)
+{
+    if (value.contains(QLatin1Char('/')))
+        return QStringLiteral("contains \"/\"");
+    return revisionProblem(value);
+}
+
+QString urlProblem(const QString &value)
+{
+    if (const QString why = basicProblem(value); !why.isEmpty())
+        return why;
+    return QString();
+}
+
+} // namespace RepoPathCheck

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Checks on values that come from a manifest (outside input) before any of
+// them reaches the file system or a git command line. Each returns an empty
+// string when the value is acceptable, else a short English reason.
+namespace RepoPathCheck {
+
+// A project path or name: relative, "/"-separated, inside the workspace and
+// outside its metadata. Refused: empty, absolute (leading "/" or "\", a drive
+// letter), a backslash, an empty, "." or ".." component, a first component
+// ".repo", any ".git" component, a leading "-", control characters.
+QString projectPathProblem(const QString &value);
+
+// A revision (branch, tag, "refs/..." or commit id) or a remote name, as it
+// goes into a ref name and a git argument: no leading "-", no blank, control
+// character, "..", ":", "~", "^", "?", "*", "[", "\" or "@{".
+QString revisionProblem(const QString &value);
+QString remoteNameProblem(const QString &value); // a revision without "/"
+
+// A fetch address: not empty, no leading "-", no control characters.
+QString urlProblem(const QString &value);
+
+} // namespace RepoPathCheck

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One project of a manifest, with every value resolved: the remote's address
+// joined with the name, the revision from the project, its remote or the
+// default, and the groups as declared.
+struct RepoProject
+{
+    QString name;     // repository name; object store .repo/project-objects/<name>.git
+    QString path;     // checkout under the workspace root; git dir .repo/projects/<path>.git
+    QString remote;   // remote name, used for the remote-tracking refs
+    QString url;      // fetch address of the repository
+    QString revision; // branch, tag, "refs/..." or commit id
+    QStringList groups;
+
+    // Declared groups plus the implicit ones every project has: "all",
+    // "name:<name>", "path:<path>", and "default" unless declared "notdefault".
+    QStringList effectiveGroups() const;
+
+    // A groups value as manifests and `list -g` write it: names separated by
+    // commas and/or blanks.
+    static QStringList splitGroups(const QString &value);
+};

@@ -1,0 +1,447 @@
+#include "repotool.h"
+
+#include "repoarguments.h"
+#include "repolistfilter.h"
+#include "repomanifest.h"
+#include "repopathcheck.h"
+#include "repoworkspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kOrigin[] = "origin";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr char kGitFilePrefix[] = "gitdir: ";
+constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
+
+QString gitDirArgument(const QString &dir)
+{
+    return QStringLiteral("--git-dir=") + dir;
+}
+
+QString workTreeArgument(const QString &dir)
+{
+    return QStringLiteral("--work-tree=") + dir;
+}
+
+QString manifestGitDir(const RepoWorkspace &workspace)
+{
+    return workspace.manifestsDir() + QStringLiteral("/.git");
+}
+
+QString trackingRefspec(const QString &remote)
+{
+    return QStringLiteral("+refs/heads/*:refs/remotes/%1/*").arg(remote);
+}
+
+bool isCommitId(const QString &revision)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{40}|[0-9a-f]{64})$"));
+    return pattern.match(revision).hasMatch();
+}
+
+// Removes a file, a link (never its target) or a directory tree.
+bool removeEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink(); // a dangling link exists too
+}
+
+} // namespace
+
+RepoTool::RepoTool(const QString &workingDir)
+    : m_workingDir(QDir(workingDir).absolutePath())
+    , m_out(ConsoleStream::StandardOutput)
+    , m_err(ConsoleStream::StandardError)
+    , m_git(&m_out)
+{
+}
+
+int RepoTool::exec(const QStringList &arguments)
+{
+    const RepoArguments parsed = RepoArguments::parse(arguments);
+    switch (parsed.command) {
+    case RepoArguments::Command::Help:
+        m_out.write(RepoArguments::usage().toUtf8());
+        return kSuccess;
+    case RepoArguments::Command::Init:
+        return init(parsed);
+    case RepoArguments::Command::Sync:
+        return sync(parsed);
+    case RepoArguments::Command::List:
+        return list(parsed);
+    case RepoArguments::Command::Invalid:
+        break;
+    }
+    m_err.writeLine(QStringLiteral("error: ") + parsed.error);
+    m_err.write(RepoArguments::usage().toUtf8());
+    return kUsageError;
+}
+
+int RepoTool::fail(const QString &message)
+{
+    m_err.writeLine(QStringLiteral("error: ") + message);
+    return kFailure;
+}
+
+bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
+{
+    if (workspace.isInitialised())
+        return true;
+    m_error = QStringLiteral("%1 is not a repo workspace (no .repo/manifests); run \"repo init -u URL\" first")
+                  .arg(workspace.root());
+    return false;
+}
+
+bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest)
+{
+    QByteArray url;
+    if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("config"),
+                        QStringLiteral("--get"), QStringLiteral("remote.origin.url")},
+                       &url)) {
+        m_error = QStringLiteral("the manifest checkout has no remote address; run \"repo init -u URL\" again");
+        return false;
+    }
+    if (!manifest->load(workspace.manifestFile(), QString::fromUtf8(url).trimmed())) {
+        m_error = QStringLiteral("manifest refused: ") + manifest->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
+{
+    QByteArray output;
+    if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("symbolic-ref"),
+                        QStringLiteral("--short"), QStringLiteral("-q"), QStringLiteral("HEAD")},
+                       &output)) {
+        m_error = QStringLiteral("the manifest checkout is on no branch; run \"repo init -b BRANCH\"");
+        return false;
+    }
+    *branch = QString::fromUtf8(output).trimmed();
+    return true;
+}
+
+bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &branch)
+{
+    const QString gitDir = gitDirArgument(manifestGitDir(workspace));
+    const QString workTree = workTreeArgument(workspace.manifestsDir());
+    if (!m_git.run({gitDir, workTree, QStringLiteral("fetch"), QStringLiteral("--progress"),
+                    QStringLiteral("--force"), QStringLiteral("--"), QLatin1String(kOrigin)})) {
+        m_error = QStringLiteral("cannot fetch the manifest repository");
+        return false;
+    }
+    // The manifest checkout is the tool's own: it always follows its branch,
+    // whatever was changed in it.
+    if (!m_git.run({gitDir, workTree, QStringLiteral("checkout"), QStringLiteral("-q"),
+                    QStringLiteral("--force"), QStringLiteral("-B"), branch,
+                    QStringLiteral("refs/remotes/origin/") + branch, QStringLiteral("--")})) {
+        m_error = QStringLiteral("the manifest repository has no branch \"%1\"").arg(branch);
+        return false;
+    }
+    return true;
+}
+
+int RepoTool::init(const RepoArguments &arguments)
+{
+    if (!arguments.manifestUrl.isEmpty()) {
+        if (const QString why = RepoPathCheck::urlProblem(arguments.manifestUrl); !why.isEmpty())
+            return fail(QStringLiteral("manifest address \"%1\" %2").arg(arguments.manifestUrl, why));
+    }
+    if (!arguments.manifestBranch.isEmpty()) {
+        if (const QString why = RepoPathCheck::revisionProblem(arguments.manifestBranch); !why.isEmpty())
+            return fail(QStringLiteral("manifest branch \"%1\" %2").arg(arguments.manifestBranch, why));
+    }
+
+    const RepoWorkspace workspace(m_workingDir);
+    if (workspace.isInitialised()) {
+        // Initialised before: take the new address and branch, then update.
+        const QString gitDir = gitDirArgument(manifestGitDir(workspace));
+        QByteArray output;
+        if (!arguments.manifestUrl.isEmpty()
+            && !m_git.capture({gitDir, QStringLiteral("config"), QStringLiteral("remote.origin.url"),
+                               arguments.manifestUrl},
+                              &output))
+            return fail(QStringLiteral("cannot set the manifest address: ") + m_git.errorText());
+        QString branch = arguments.manifestBranch;
+        RepoManifest manifest;
+        if ((branch.isEmpty() && !manifestBranch(workspace, &branch)) || !updateManifest(workspace, branch)
+            || !loadManifest(workspace, &manifest))
+            return fail(m_error);
+    } else {
+        if (arguments.manifestUrl.isEmpty())
+            return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
+        const bool madeRepoDir = !QFileInfo::exists(workspace.repoDir());
+        if (!QDir().mkpath(workspace.repoDir()))
+            return fail(QStringLiteral("cannot create %1").arg(workspace.repoDir()));
+
+        // Cloned beside its place and moved in only when complete, so a failed
+        // init never leaves a .repo/manifests that looks initialised.
+        const QString temporary = workspace.manifestsDir() + QLatin1String(kTemporarySuffix);
+        const auto cleanUp = [&]() {
+            QDir(temporary).removeRecursively();
+            if (madeRepoDir)
+                QDir().rmdir(workspace.repoDir());
+        };
+        QDir(temporary).removeRecursively();
+        QStringList clone{QStringLiteral("clone"), QStringLiteral("--progress")};
+        if (!arguments.manifestBranch.isEmpty())
+            clone << QStringLiteral("-b") << arguments.manifestBranch;
+        clone << QStringLiteral("--") << arguments.manifestUrl << temporary;
+        if (!m_git.run(clone)) {
+            cleanUp();
+            return fail(QStringLiteral("cannot clone the manifest repository from %1%2")
+                            .arg(arguments.manifestUrl,
+                                 arguments.manifestBranch.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" (branch %1)").arg(arguments.manifestBranch)));
+        }
+        RepoManifest manifest;
+        const QString manifestFile = temporary + QLatin1Char('/') + QFileInfo(workspace.manifestFile()).fileName();
+        if (!manifest.load(manifestFile, arguments.manifestUrl)) {
+            cleanUp();
+            return fail(QStringLiteral("manifest refused: ") + manifest.errorString());
+        }
+        if (!QDir().rename(temporary, workspace.manifestsDir())) {
+            cleanUp();
+            return fail(QStringLiteral("cannot move the manifest checkout to %1").arg(workspace.manifestsDir()));
+        }
+    }
+    m_out.writeLine(QStringLiteral("repo has been initialized in %1").arg(workspace.root()));
+    return kSuccess;
+}
+
+int RepoTool::sync(const RepoArguments &arguments)
+{
+    const RepoWorkspace workspace(m_workingDir);
+    if (!checkInitialised(workspace))
+        return fail(m_error);
+
+    QString branch;
+    RepoManifest manifest;
+    if (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)
+        || !loadManifest(workspace, &manifest))
+        return fail(m_error);
+
+    // Every name is looked up before anything is fetched.
+    QVector<RepoProject> targets;
+    QStringList unknown;
+    if (arguments.projects.isEmpty())
+        targets = manifest.projects();
+    for (const QString &key : arguments.projects) {
+        const QVector<RepoProject> found = manifest.find(key);
+        if (found.isEmpty() && key != QLatin1String(kManifestProjectName))
+            unknown << key;
+        for (const RepoProject &project : found) {
+            const auto samePath = [&project](const RepoProject &p) { return p.path == project.path; };
+            if (std::none_of(targets.cbegin(), targets.cend(), samePath))
+                targets << project;
+        }
+    }
+    if (!unknown.isEmpty())
+        return fail(QStringLiteral("not in the manifest: %1").arg(unknown.join(QStringLiteral(", "))));
+
+    for (const RepoProject &project : qAsConst(targets)) {
+        m_out.writeLine(QStringLiteral("Fetching project %1").arg(project.name));
+        if (!syncProject(workspace, project, arguments.forceSync))
+            return fail(m_error);
+    }
+    m_out.writeLine(QStringLiteral("repo sync has finished successfully."));
+    return kSuccess;
+}
+
+bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+{
+    const QString link = workspace.linkOnCheckoutPath(project);
+    if (!link.isEmpty()) {
+        m_error = QStringLiteral("the checkout of %1 would pass through the symbolic link %2").arg(project.name, link);
+        return false;
+    }
+    if (!prepareGitDir(workspace, project, force))
+        return false;
+
+    const QString gitDir = workspace.gitDirOf(project);
+    const QString tracking = trackingRefspec(project.remote);
+    if (!m_git.run({gitDirArgument(gitDir), QStringLiteral("fetch"), QStringLiteral("--progress"),
+                    QStringLiteral("--force"), QStringLiteral("--"), project.url, tracking,
+                    QLatin1String(kTagsRefspec)})) {
+        m_error = QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url);
+        return false;
+    }
+    const QString commit = resolveRevision(gitDir, project);
+    if (commit.isEmpty()) {
+        m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url);
+        return false;
+    }
+    if (!prepareCheckout(workspace, project, force))
+        return false;
+
+    QStringList checkout{gitDirArgument(gitDir), workTreeArgument(workspace.checkoutOf(project)),
+                         QStringLiteral("-c"), QStringLiteral("advice.detachedHead=false"),
+                         QStringLiteral("checkout"), QStringLiteral("--progress")};
+    if (force)
+        checkout << QStringLiteral("--force");
+    checkout << QStringLiteral("--detach") << commit << QStringLiteral("--");
+    if (!m_git.run(checkout)) {
+        m_error = force ? QStringLiteral("cannot check out %1 in %2").arg(project.name, project.path)
+                        : QStringLiteral("cannot check out %1 in %2; local changes are in the way "
+                                         "(--force-sync overwrites them)")
+                              .arg(project.name, project.path);
+        return false;
+    }
+    return true;
+}
+
+bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+{
+    const QString objectStore = workspace.objectStoreOf(project);
+    const QString gitDir = workspace.gitDirOf(project);
+    QByteArray ignored;
+    if (!QFileInfo(objectStore + QStringLiteral("/objects")).isDir()) {
+        if (!QDir().mkpath(QFileInfo(objectStore).absolutePath())
+            || !m_git.capture({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+                               QStringLiteral("--"), objectStore},
+                              &ignored)) {
+            m_error = QStringLiteral("cannot create the object store %1: %2").arg(objectStore, m_git.errorText());
+            return false;
+        }
+    }
+
+    const QString objectsLink = gitDir + QStringLiteral("/objects");
+    const QFileInfo linkInfo(objectsLink);
+    const bool ours = QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && linkInfo.isSymLink()
+                   && linkInfo.canonicalFilePath() == QFileInfo(objectStore + QStringLiteral("/objects")).canonicalFilePath();
+    const QString gitDirArg = gitDirArgument(gitDir);
+    if (ours) {
+        // The manifest may have moved the project to another address or remote.
+        const QStringList remote{project.remote, project.url};
+        if (m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("set-url"),
+                                      QStringLiteral("--")} + remote, &ignored)
+            || m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("add"),
+                                         QStringLiteral("--")} + remote, &ignored))
+            return true;
+        m_error = QStringLiteral("cannot record the remote of %1: %2").arg(project.name, m_git.errorText());
+        return false;
+    }
+
+    if (entryExists(gitDir)) {
+        if (!force) {
+            m_error = QStringLiteral("%1 does not belong to %2; --force-sync replaces it").arg(gitDir, project.name);
+            return false;
+        }
+        removeEntry(gitDir);
+    }
+    // A git directory of its own (refs, index, configuration) whose objects
+    // are the shared store of every project with this name.
+    const bool made = QDir().mkpath(QFileInfo(gitDir).absolutePath())
+                   && m_git.capture({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+                                     QStringLiteral("--"), gitDir},
+                                    &ignored)
+                   && m_git.capture({gitDirArg, QStringLiteral("config"), QStringLiteral("core.bare"),
+                                     QStringLiteral("false")},
+                                    &ignored)
+                   && QDir(objectsLink).removeRecursively()
+                   && QFile::link(QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")), objectsLink)
+                   && m_git.capture({gitDirArg, QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("--"),
+                                     project.remote, project.url},
+                                    &ignored);
+    if (!made) {
+        m_error = QStringLiteral("cannot create the git directory %1: %2").arg(gitDir, m_git.errorText());
+        removeEntry(gitDir);
+        return false;
+    }
+    return true;
+}
+
+bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+{
+    const QString checkout = workspace.checkoutOf(project);
+    const QString gitFile = checkout + QStringLiteral("/.git");
+    // Relative, so the workspace can be moved as a whole.
+    const QByteArray expected = QByteArray(kGitFilePrefix)
+                              + QDir(checkout).relativeFilePath(workspace.gitDirOf(project)).toUtf8() + '\n';
+    const QFileInfo info(gitFile);
+    if (entryExists(gitFile)) {
+        QFile file(gitFile);
+        if (info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly) && file.readAll() == expected)
+            return true;
+        if (!force) {
+            m_error = QStringLiteral("%1 holds another git repository; --force-sync replaces it").arg(project.path);
+            return false;
+        }
+        removeEntry(gitFile);
+    }
+    QFile file(gitFile);
+    if (!QDir().mkpath(checkout) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(expected) != expected.size()) {
+        m_error = QStringLiteral("cannot create the checkout %1").arg(checkout);
+        return false;
+    }
+    return true;
+}
+
+QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &project)
+{
+    const QString &revision = project.revision;
+    const QString remoteRefs = QStringLiteral("refs/remotes/%1/").arg(project.remote);
+    const QString localBranches = QStringLiteral("refs/heads/");
+    QStringList candidates;
+    if (isCommitId(revision))
+        candidates << revision;
+    else if (revision.startsWith(localBranches))
+        candidates << remoteRefs + revision.mid(localBranches.size());
+    else if (revision.startsWith(QLatin1String("refs/")))
+        candidates << revision;
+    else
+        candidates << remoteRefs + revision << QStringLiteral("refs/tags/") + revision;
+
+    for (const QString &candidate : qAsConst(candidates)) {
+        QByteArray output;
+        if (m_git.capture({gitDirArgument(gitDir), QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                           QStringLiteral("-q"), candidate + QStringLiteral("^{commit}")},
+                          &output))
+            return QString::fromUtf8(output).trimmed();
+    }
+    return QString();
+}
+
+int RepoTool::list(const RepoArguments &arguments)
+{
+    const RepoWorkspace workspace(m_workingDir);
+    if (!checkInitialised(workspace))
+        return fail(m_error);
+    RepoManifest manifest;
+    if (!loadManifest(workspace, &manifest))
+        return fail(m_error);
+
+    RepoListFilter filter;
+    filter.setGroups(arguments.groups);
+    filter.setProjects(arguments.projects);
+    filter.setPatterns(arguments.patterns);
+
+    QVector<RepoProject> projects = manifest.projects();
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](const RepoProject &a, const RepoProject &b) { return a.path < b.path; });
+    QByteArray output;
+    for (const RepoProject &project : qAsConst(projects)) {
+        if (!filter.matches(project) || (!arguments.all && !workspace.isCheckedOut(project)))
+            continue;
+        output += (arguments.nameOnly ? project.name : formatListLine(project)).toUtf8() + '\n';
+    }
+    m_out.write(output);
+    return kSuccess;
+}

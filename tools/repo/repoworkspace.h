@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+struct RepoProject;
+
+// Where things live under a workspace root:
+//   .repo/manifests/                  checkout of the manifest repository
+//   .repo/project-objects/<name>.git  a project's object store, shared by name
+//   .repo/projects/<path>.git         a project's git directory (its "objects"
+//                                     is a link into the object store)
+//   <path>/                           the project's checkout; <path>/.git is a
+//                                     file naming its git directory
+class RepoWorkspace
+{
+public:
+    explicit RepoWorkspace(const QString &root); // absolute, no trailing "/"
+
+    QString root() const { return m_root; }
+    QString repoDir() const;
+    QString manifestsDir() const;
+    QString manifestFile() const;
+    // init has run here: .repo/manifests exists.
+    bool isInitialised() const;
+    QString objectStoreOf(const RepoProject &project) const;
+    QString gitDirOf(const RepoProject &project) const;
+    QString checkoutOf(const RepoProject &project) const;
+
+    // A sync has checked the project out: its checkout and the index in its
+    // git directory exist (a first sync that failed before checking out
+    // leaves no index).
+    bool isCheckedOut(const RepoProject &project) const;
+
+    // The first directory on the way from the root to the checkout that is
+    // a symbolic link (content of one project must not redirect another
+    // project's checkout); empty when there is none.
+    QString linkOnCheckoutPath(const RepoProject &project) const;
+
+private:
+    QString m_root;
+};
