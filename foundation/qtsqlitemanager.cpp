@@ -1,13 +1,12 @@
 #include "qtsqlitemanager.h"
 
 #include "deployment.h"
+#include "lazysingleton.h"
 
 #include <QAtomicPointer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -63,13 +62,7 @@ QVariant column(const QSqlQuery &query, const char *name)
 
 QtSqliteManager *QtSqliteManager::instance()
 {
-    if (QtSqliteManager *manager = s_instance.loadAcquire())
-        return manager;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    if (!s_instance.loadAcquire())
-        s_instance.storeRelease(new QtSqliteManager);
-    return s_instance.loadAcquire();
+    return lazySingleton(s_instance, [] { return new QtSqliteManager; });
 }
 
 QtSqliteManager::QtSqliteManager()
