@@ -169,15 +169,24 @@ private slots:
         Program first;
         start(first, install);
         waitUntilListening(install);
+
+        // The socket exists before the first instance has finished starting
+        // (it still creates its working files); a message is handled only
+        // once its event loop runs, so one round trip marks the end of start-up.
+        const auto secondStart = [this, &install] {
+            Program second;
+            start(second, install);
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+        };
+        const QByteArray activated("activation requested");
+        secondStart();
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 1, 10000);
         const QStringList before = snapshot(install.dir);
 
-        Program second;
-        start(second, install);
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-
-        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().contains("activation requested"), 5000);
+        secondStart();
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, 5000);
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(snapshot(install.dir), before);
     }
