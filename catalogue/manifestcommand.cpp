@@ -1,6 +1,7 @@
 #include "manifestcommand.h"
 
 #include "qtrepocmd.h"
+#include "workspacelayout.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool readsAsOption(const QString &value)
 QStringList ManifestCommand::syncArguments()
 {
     // The manifest is synced like any project, by its name.
-    return QtRepoCmd::downloadArguments(QLatin1String(kManifestProject));
+    return QtRepoCmd::downloadArguments(QLatin1String(WorkspaceLayout::kManifestProjectName));
 }
 
 QStringList ManifestCommand::initArguments(const QString &url, const QString &branch)

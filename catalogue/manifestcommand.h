@@ -7,9 +7,6 @@
 // checkout (.repo/manifests/ in the workspace root).
 namespace ManifestCommand {
 
-// The manifest's own project name, which `sync` brings up to date.
-inline constexpr char kManifestProject[] = "zqd_resource_manifest";
-
 // Brings an existing checkout up to date.
 QStringList syncArguments();
 

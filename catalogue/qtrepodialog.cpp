@@ -7,6 +7,7 @@
 #include "qtterminalwidget.h"
 #include "qttitlebar.h"
 #include "reporesultstate.h"
+#include "workspacelayout.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,8 +23,6 @@ constexpr char kConnectingText[] = "正在连接资源服务器，请稍后...\n
 constexpr char kWarningTitle[] = "告警";
 constexpr char kNoGitText[] = "当前系统未安装[Git]客户端，请安装后再试！";
 constexpr char kBadRecordText[] = "资料清单仓库配置错误，请检查后再试！";
-constexpr char kRepoDir[] = ".repo/";
-constexpr char kManifestsDir[] = "manifests/";
 constexpr char kGitProgram[] = "git";
 constexpr char kGitVersionMark[] = "git version";
 
@@ -49,7 +48,7 @@ void warn(const char *text)
 
 QtRepoDialog::QtRepoDialog(QWidget *parent)
     : QDialog(parent)
-    , m_repoPath(g_parentDirPath + QLatin1String(kRepoDir))
+    , m_repoPath(g_parentDirPath + QLatin1String(WorkspaceLayout::kRepoDir) + QLatin1Char('/'))
 {
     initWidget();
 }
@@ -83,7 +82,7 @@ void QtRepoDialog::initWidget()
 
 QString QtRepoDialog::manifestsPath() const
 {
-    return m_repoPath + QLatin1String(kManifestsDir);
+    return m_repoPath + QLatin1String(WorkspaceLayout::kManifestsDir) + QLatin1Char('/');
 }
 
 void QtRepoDialog::initManifest()
