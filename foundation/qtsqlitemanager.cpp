@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
@@ -156,7 +157,9 @@ void QtSqliteManager::readGitConfig(QString &url, QString &name, int &type)
         url = column(query, kGitConfUrl).toString();
         name = column(query, kGitConfName).toString();
         type = column(query, kGitConfType).toInt();
-        qDebug() << "read gitconfig" << url << name << type;
+        // A repository URL may carry a password ("https://user:token@host/..."); the
+        // debug stream never sees it.
+        qDebug() << "read gitconfig" << QUrl(url).toDisplayString(QUrl::RemovePassword) << name << type;
         return;
     }
     url = deployment().manifestUrl;

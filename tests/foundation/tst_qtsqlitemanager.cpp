@@ -288,6 +288,10 @@ private slots:
                            QStringLiteral("INSERT INTO GitConf VALUES ('u1', 'b1', 0)"),
                            QStringLiteral("INSERT INTO GitConf VALUES ('u2', 'b2', 1)")}
             << QStringLiteral("u1") << QStringLiteral("b1") << 0;
+        QTest::newRow("a password in the URL is read whole")
+            << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, name TEXT, type INT)"),
+                           QStringLiteral("INSERT INTO GitConf VALUES ('https://me:s3cret@example.org/m.git', 'b', 0)")}
+            << QStringLiteral("https://me:s3cret@example.org/m.git") << QStringLiteral("b") << 0;
         QTest::newRow("a missing column gives empty text or 0")
             << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, extra TEXT)"),
                            QStringLiteral("INSERT INTO GitConf VALUES ('u', 'x')")}
@@ -312,6 +316,8 @@ private slots:
         QCOMPARE(readUrl, url);
         QCOMPARE(readName, name);
         QCOMPARE(readType, type);
+        // ...but never reaches the debug stream with its password.
+        QVERIFY(!s_messages.join(QLatin1Char('\n')).contains(QStringLiteral("s3cret")));
     }
 
     void gitConfigBeforeOpenIsTheBuiltIn()
