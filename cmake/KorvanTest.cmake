@@ -33,6 +33,8 @@ function(korvan_add_test NAME)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1"
                     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync")
     set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK xvfb)
+    # webenginetestmain.h: the main() these tests need.
+    target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   else()
     add_test(NAME ${NAME} COMMAND $<TARGET_FILE:${NAME}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
