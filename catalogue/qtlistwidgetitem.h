@@ -22,7 +22,8 @@ class QtListWidgetItem
 {
 public:
     QtListWidgetItem(int id, QString title, QString link);
-    ~QtListWidgetItem();
+    // Virtual so that owners may keep more per row.
+    virtual ~QtListWidgetItem();
 
     int id() const { return m_id; }
     const QString &title() const { return m_title; }
