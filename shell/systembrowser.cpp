@@ -4,7 +4,7 @@
 
 #include <QDesktopServices>
 
-bool isSystemBrowserAddress(const QUrl &url)
+bool isWebAddress(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -14,7 +14,7 @@ bool isSystemBrowserAddress(const QUrl &url)
 
 bool openInSystemBrowser(const QUrl &url)
 {
-    if (!isSystemBrowserAddress(url)) {
+    if (!isWebAddress(url)) {
         QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
         return false;
     }

@@ -114,7 +114,7 @@ void WebBrowser::loadUrl(const QString &url, const QString &share)
         return;
     m_shareText = share;
     const QUrl address = parseWebAddress(url);
-    if (!address.isValid()) {
+    if (!isWebAddress(address)) {
         QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
         return;
     }

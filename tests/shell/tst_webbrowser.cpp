@@ -20,12 +20,6 @@
 namespace {
 constexpr int kLoadTimeoutMs = 20000;
 
-// Pages that need no network at all.
-QString dataPage(const QString &body)
-{
-    return QStringLiteral("data:text/html;charset=utf-8,<html><body>%1</body></html>").arg(body);
-}
-
 // Receives the addresses that QDesktopServices::openUrl would give the desktop.
 class UrlCatcher : public QObject
 {
@@ -55,7 +49,10 @@ public:
             }
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(m_server.serverPort())); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path);
+    }
 
 private:
     QTcpServer m_server;
@@ -95,6 +92,7 @@ class TestWebBrowser : public QObject
 private:
     QTemporaryDir m_dir;
     UrlCatcher m_catcher;
+    LoopbackPage m_pages;
 
 private slots:
     void initTestCase()
@@ -136,14 +134,14 @@ private slots:
     {
         QtWebBrowser *window = QtWebBrowser::instance();
         WebBrowser *page = window->page();
-        const QString url = dataPage(QStringLiteral("first"));
+        const QString url = m_pages.url(QStringLiteral("first"));
         QSignalSpy started(page->view(), &QWebEngineView::loadStarted);
         QSignalSpy finished(page->view(), &QWebEngineView::loadFinished);
 
         window->showUrl(url, QStringLiteral("在线文档"), QStringLiteral("分享一"));
         QVERIFY(window->isVisible());
         QVERIFY(hasLabel(window->titleBar(), QStringLiteral("在线文档")));
-        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && page->view()->url().scheme() == QLatin1String("data"), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && page->view()->url() == QUrl(url), kLoadTimeoutMs);
         QCOMPARE(page->loadedUrl(), url);
         QCOMPARE(page->shareText(), QStringLiteral("分享一"));
 
@@ -158,19 +156,30 @@ private slots:
         QCOMPARE(page->loadedUrl(), url);
     }
 
-    void invalidAddressReplacesShareTextOnly()
+    void refusedAddressReplacesShareTextOnly_data()
     {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("no address") << "http://[::1";
+        QTest::newRow("script") << "javascript:document.title='x'";
+        QTest::newRow("local file") << "file:///etc/passwd";
+        QTest::newRow("no scheme") << "www.example.invalid/doc";
+    }
+
+    void refusedAddressReplacesShareTextOnly()
+    {
+        QFETCH(QString, url);
         WebBrowser page;
-        const QString url = dataPage(QStringLiteral("kept"));
-        QVERIFY(loadAndWait(page, url, QStringLiteral("旧的")));
+        const QString kept = m_pages.url(QStringLiteral("kept"));
+        QVERIFY(loadAndWait(page, kept, QStringLiteral("旧的")));
         QSignalSpy started(page.view(), &QWebEngineView::loadStarted);
 
-        page.loadUrl(QStringLiteral("http://[::1"), QStringLiteral("新的"));
+        page.loadUrl(url, QStringLiteral("新的"));
         QCOMPARE(QtMessageTip::instance()->text(), kUrlParseErrorTip);
         QCOMPARE(page.shareText(), QStringLiteral("新的"));
-        QCOMPARE(page.loadedUrl(), url);
+        QCOMPARE(page.loadedUrl(), kept);
         QTest::qWait(200);
         QCOMPARE(started.count(), 0);
+        QCOMPARE(page.view()->url(), QUrl(kept));
     }
 
     void systemWebView_data()
@@ -230,7 +239,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         QCOMPARE(QtMessageTip::instance()->text(), QStringLiteral("当前无要分享的信息！"));
 
-        const QString url = dataPage(QStringLiteral("shared"));
+        const QString url = m_pages.url(QStringLiteral("shared"));
         QVERIFY(loadAndWait(page, url, QStringLiteral("资料分享:\n链接：x")));
         toolButton(page, WebBrowser::CopyLink)->click();
         QCOMPARE(QApplication::clipboard()->text(), url);
@@ -243,16 +252,20 @@ private slots:
     void openInBrowserButton()
     {
         WebBrowser page;
-        QVERIFY(loadAndWait(page, dataPage(QStringLiteral("data")), QString()));
+        QSignalSpy finished(page.view(), &QWebEngineView::loadFinished);
+        QVERIFY(finished.wait(kLoadTimeoutMs)); // the start page, about:blank
         toolButton(page, WebBrowser::OpenInBrowser)->click();
         QVERIFY(m_catcher.urls.isEmpty());
         QCOMPARE(QtMessageTip::instance()->text(), kUrlParseErrorTip);
 
-        LoopbackPage server;
-        QVERIFY(loadAndWait(page, server.url().toString(), QString()));
-        QCOMPARE(page.currentUrl(), server.url());
+        const QString asked = m_pages.url(QStringLiteral("asked"));
+        QVERIFY(loadAndWait(page, asked, QString()));
+        const QString shown = m_pages.url(QStringLiteral("shown"));
+        page.view()->load(QUrl(shown)); // as if the user followed a link
+        QTRY_COMPARE_WITH_TIMEOUT(page.currentUrl(), QUrl(shown), kLoadTimeoutMs);
         toolButton(page, WebBrowser::OpenInBrowser)->click();
-        QCOMPARE(m_catcher.urls, QList<QUrl>{server.url()});
+        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(shown)});
+        QCOMPARE(page.loadedUrl(), asked);
     }
 
     void hiddenPageIsMuted()
@@ -272,7 +285,7 @@ private slots:
         WebBrowser page;
         page.resize(400, 300);
         page.show();
-        const QString first = dataPage(QStringLiteral("first"));
+        const QString first = m_pages.url(QStringLiteral("tab"));
         QVERIFY(loadAndWait(page, first, QString()));
         QSignalSpy started(page.view(), &QWebEngineView::loadStarted);
         const QString script = QStringLiteral("window.open('about:blank', '_blank');");
@@ -281,7 +294,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(started.count(), 0);
 
-        const QString hovered = dataPage(QStringLiteral("hovered"));
+        const QString hovered = m_pages.url(QStringLiteral("hovered"));
         emit page.view()->page()->linkHovered(hovered);
         QCOMPARE(page.view()->hoveredLink(), hovered);
         QSignalSpy finished(page.view(), &QWebEngineView::loadFinished);
