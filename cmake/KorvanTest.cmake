@@ -12,6 +12,8 @@ function(korvan_add_test NAME)
   cmake_parse_arguments(T "WEBENGINE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE Qt5::Test ${T_LIBS})
+  # tests/support: helpers shared by tests (web-engine main, address catcher).
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 
   set(envroot ${CMAKE_BINARY_DIR}/test-env/${NAME})
   file(MAKE_DIRECTORY ${envroot}/home ${envroot}/runtime)
@@ -33,8 +35,6 @@ function(korvan_add_test NAME)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1"
                     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync")
     set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK xvfb)
-    # webenginetestmain.h: the main() these tests need.
-    target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   else()
     add_test(NAME ${NAME} COMMAND $<TARGET_FILE:${NAME}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

@@ -10,21 +10,16 @@
 //
 // Run: build/bench/list/bench_list (offscreen unless QT_QPA_PLATFORM says otherwise).
 
-#include "appenvironment.h"
-#include "downloadtask.h"
+#include "benchmarkmain.h"
 #include "liststyle.h"
 #include "qtlistwidget.h"
 #include "qtlistwidgetitem.h"
 #include "qtlistwidgetprivate.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
@@ -171,19 +166,5 @@ BENCHMARK(BM_LinkListMouseMove)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir installation;
-    if (!installation.isValid() || !QDir(installation.path()).mkpath(QStringLiteral("install")))
-        return 1;
-    initAppEnvironment(installation.filePath(QStringLiteral("install")));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    feedTaskLog();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runKorvanBenchmarks(argc, argv, feedTaskLog);
 }

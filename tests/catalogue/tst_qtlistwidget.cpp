@@ -5,10 +5,10 @@
 #include "qtlistwidgetprivate.h"
 #include "qtmessagetip.h"
 #include "sharetext.h"
+#include "urlcatcher.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,16 +41,6 @@ public:
     }
     ~CountedRow() override { --alive; }
     static inline int alive = 0;
-};
-
-// Receives the addresses that QDesktopServices::openUrl would give the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 // A list as its owners set it up, with rows kRowWidth wide.
@@ -105,7 +95,6 @@ private slots:
         QVERIFY(m_dir.isValid());
         initAppEnvironment(m_dir.path());
         qRegisterMetaType<QtListWidgetItem *>();
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
     }
 
     void init()

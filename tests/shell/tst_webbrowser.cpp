@@ -3,6 +3,7 @@
 #include "qttitlebar.h"
 #include "qtwebbrowser.h"
 #include "systembrowser.h"
+#include "urlcatcher.h"
 #include "webbrowser.h"
 #include "webenginetestmain.h"
 #include "webview.h"
@@ -10,7 +11,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -19,16 +19,6 @@
 
 namespace {
 constexpr int kLoadTimeoutMs = 20000;
-
-// Receives the addresses that QDesktopServices::openUrl would give the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 // Answers every request on loopback with one small page.
 class LoopbackPage : public QObject
@@ -91,7 +81,8 @@ class TestWebBrowser : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    UrlCatcher m_catcher;
+    UrlCatcher m_catcher{{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                          QStringLiteral("ftp"), QStringLiteral("mailto")}};
     LoopbackPage m_pages;
 
 private slots:
@@ -100,8 +91,6 @@ private slots:
         QVERIFY(m_dir.isValid());
         initAppEnvironment(m_dir.path());
         WebBrowser::setStartPage(QUrl(QStringLiteral("about:blank")));
-        for (const char *scheme : {"http", "https", "file", "ftp", "mailto"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_catcher, "open");
     }
 
     void init()
