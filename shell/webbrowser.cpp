@@ -28,6 +28,26 @@ QUrl &startPageSetting()
     static QUrl page{QString::fromLatin1(kDefaultStartPage)};
     return page;
 }
+
+// A view handed to deleteLater after the event loop has ended (the main
+// window deletes the browser window after exec returns) would never be
+// deleted, and the web engine would release its profile under a live page.
+// Post routines run in reverse order of registration, so this one, added
+// after the engine has started, delivers those deletions before the engine
+// shuts down.
+void deleteViewsLeftAtExit()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ensureViewsDeletedAtExit()
+{
+    static bool registered = false;
+    if (!registered) {
+        qAddPostRoutine(deleteViewsLeftAtExit);
+        registered = true;
+    }
+}
 } // namespace
 
 void WebBrowser::setStartPage(const QUrl &url)
@@ -77,6 +97,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     m_progress->setFixedHeight(kProgressBarHeight);
 
     m_view = new WebView(this);
+    ensureViewsDeletedAtExit();
     connect(m_backButton, &QToolButton::clicked, m_view, &QWebEngineView::back);
     connect(m_view, &QWebEngineView::loadStarted, this, &WebBrowser::loadStarted);
     connect(m_view, &QWebEngineView::loadProgress, this, &WebBrowser::loadProgress);
