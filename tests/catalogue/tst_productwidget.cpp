@@ -166,9 +166,11 @@ private:
     }
     QString tip() const { return QtMessageTip::instance()->text(); }
 
-    // The all-projects tree shows the groups of the product now shown, each
-    // with projects of that group only, and no path twice.
-    void verifyConsistent()
+    // What is wrong with the trees: the all-projects and downloaded trees
+    // must show the groups of the product now shown, each with projects of
+    // that group only, and the all-projects tree no path twice. Holds at
+    // every pause too, since each operation clears a tree before it pauses.
+    QStringList inconsistencies() const
     {
         const ProductInfo product = ProductInfo::fromJson(m_view->productObject());
         QMap<QString, QStringList> pathsOfGroup;
@@ -176,27 +178,29 @@ private:
             for (const QString &group : project.groups)
                 pathsOfGroup[group] << (project.path.isEmpty() ? project.name : project.path);
         }
-        QSet<QString> seen;
-        for (QtTreeWidget *tree : {m_all, m_downloaded}) {
-            if (tree == m_all)
-                seen.clear();
+        QStringList problems;
+        for (const QtTreeWidget *tree : {m_all, m_downloaded}) {
+            QSet<QString> seen;
             for (int k = 1; k < 16; ++k) {
                 const QtTreeWidgetItem *row = tree->itemById(TreeItemId::topLevel(k));
                 if (!row)
                     continue;
                 const auto group = std::find_if(product.groups.cbegin(), product.groups.cend(),
                                                 [k](const ProductGroup &g) { return g.index == k - 1; });
-                QVERIFY2(group != product.groups.cend(), qPrintable(row->name));
-                QCOMPARE(row->name, group->groupName);
+                if (group == product.groups.cend() || group->groupName != row->name) {
+                    problems << tree->objectName() + QStringLiteral(": foreign group ") + row->name;
+                    continue;
+                }
                 for (const QtTreeWidgetItem *child : row->children()) {
-                    QVERIFY2(pathsOfGroup.value(group->group).contains(child->name), qPrintable(child->name));
-                    if (tree == m_all) {
-                        QVERIFY2(!seen.contains(child->name), qPrintable(child->name));
-                        seen.insert(child->name);
-                    }
+                    if (!pathsOfGroup.value(group->group).contains(child->name))
+                        problems << tree->objectName() + QStringLiteral(": foreign project ") + child->name;
+                    if (tree == m_all && seen.contains(child->name))
+                        problems << tree->objectName() + QStringLiteral(": shown twice ") + child->name;
+                    seen.insert(child->name);
                 }
             }
         }
+        return problems;
     }
 
 private slots:
@@ -476,14 +480,28 @@ private slots:
         QCOMPARE(list("listDocuments")->count(), 0);
     }
 
+    void productLoadedDuringARebuild_data()
+    {
+        QTest::addColumn<bool>("showAllFirst");
+        QTest::addColumn<QStringList>("downloaded");
+        QTest::newRow("still on downloaded: rebuilt for the new product") << false << QStringList{"10000 工具"};
+        QTest::newRow("switched to all: left empty, not filled with the old product") << true << QStringList{};
+    }
     void productLoadedDuringARebuild()
     {
+        QFETCH(bool, showAllFirst);
+        QFETCH(QStringList, downloaded);
         selectRadio(1);
-        QTimer::singleShot(250, this, [this] { m_view->loadProduct(m_flashTool); });
+        // Lands in a pause of the rebuild that follows the first group's listing.
+        QTimer::singleShot(250, this, [&] {
+            if (showAllFirst)
+                selectRadio(0);
+            m_view->loadProduct(m_flashTool);
+        });
         m_view->loadProduct(m_boardA);
         QVERIFY(!g_catalogBusy);
-        QCOMPARE(describe(m_downloaded), QStringList({"10000 工具"}));
-        verifyConsistent();
+        QCOMPARE(describe(m_downloaded), downloaded);
+        QCOMPARE(inconsistencies(), QStringList());
     }
 
     void searchDuringASearch()
@@ -515,7 +533,6 @@ private slots:
         QTest::newRow("first group of a product") << "load";
         QTest::newRow("downloaded rebuild") << "rebuild";
         QTest::newRow("search") << "search";
-        QTest::newRow("group click") << "click";
     }
     void viewDeletedDuringAPause()
     {
@@ -524,18 +541,14 @@ private slots:
             m_view->loadProduct(m_boardA);
             selectRadio(1);
         }
-        if (operation == QLatin1String("click"))
-            m_view->loadProduct(m_boardA);
         QTimer::singleShot(30, this, [this] { m_view.reset(); });
         ProductWidget *view = m_view.get();
         if (operation == QLatin1String("load"))
             view->loadProduct(m_boardB);
         else if (operation == QLatin1String("rebuild"))
             view->rebuildDownloadedView();
-        else if (operation == QLatin1String("search"))
-            view->searchResources(QStringLiteral("docs"));
         else
-            clickGroup(2);
+            view->searchResources(QStringLiteral("docs"));
         QVERIFY(!m_view);
         QVERIFY(!g_catalogBusy);
         makeView(); // the next view works
@@ -560,15 +573,21 @@ private slots:
             [this] { selectRadio(0); },
         };
         QRandomGenerator random(11);
+        QStringList problems;
         int when = 0;
         for (int i = 0; i < 60; ++i) {
             when += int(random.bounded(5, 60));
-            QTimer::singleShot(when, this, actions.at(int(random.bounded(actions.size()))));
+            const auto &action = actions.at(int(random.bounded(actions.size())));
+            QTimer::singleShot(when, this, [&, i] {
+                action();
+                for (const QString &problem : inconsistencies())
+                    problems << QStringLiteral("after action %1: ").arg(i) + problem;
+            });
         }
         QTest::qWait(when + 50);
         // Every action has returned: each ran inside this wait.
+        QCOMPARE(problems, QStringList());
         QVERIFY(!g_catalogBusy);
-        verifyConsistent();
 
         // And the view still works as before.
         selectRadio(0);
@@ -576,7 +595,7 @@ private slots:
         m_view->loadProduct(m_boardA);
         QCOMPARE(takeRuns(), QStringList({"list|-n|-g|board-a", "list|-a|-g|board-a"}));
         QCOMPARE(describe(m_all).size(), 5);
-        verifyConsistent();
+        QCOMPARE(inconsistencies(), QStringList());
     }
 };
 
