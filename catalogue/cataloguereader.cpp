@@ -15,7 +15,8 @@ QStringList entries(const QString &dirPath)
 {
     const QDir dir(dirPath);
     QStringList paths;
-    const QStringList names = dir.entryList({QLatin1String(kNameFilter)}, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+    const QStringList names = dir.entryList({QLatin1String(kNameFilter)},
+                                            QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
                                             QDir::Name | QDir::IgnoreCase);
     paths.reserve(names.size());
     for (const QString &name : names)

@@ -1,6 +1,5 @@
 #include "productinfo.h"
 
-#include <QDebug>
 #include <QJsonArray>
 
 namespace {
@@ -54,9 +53,6 @@ ProductInfo ProductInfo::fromJson(const QJsonValue &value)
         group.descript = stringValue(element, kDescript);
         group.group = stringValue(element, kGroup);
         group.warning = stringValue(element, kWarning);
-        if (!group.warning.isEmpty())
-            qDebug() << "catalogue: group" << group.groupName << "of" << product.productName
-                     << "carries a warning:" << group.warning;
         product.groups.append(group);
     });
 

@@ -305,7 +305,8 @@ ProductWidget::Outcome ProductWidget::listGroupProjects(QtTreeWidgetItem *item)
 
     GetReourceThread *runner = GetReourceThread::instance();
     const QString checkedOut = runner->runList(RepoListOutput::namesOfGroupArguments(group));
-    const QVector<RepoListEntry> entries = RepoListOutput::parse(runner->runList(RepoListOutput::allOfGroupArguments(group)));
+    const QString all = runner->runList(RepoListOutput::allOfGroupArguments(group));
+    const QVector<RepoListEntry> entries = RepoListOutput::parse(all);
     ProjectRows::addGroupProjects(row, entries, checkedOut,
                                   [this](const QString &path) { return m_allTree->containsPath(path); });
     m_allTree->refresh();

@@ -101,7 +101,7 @@ private:
     void initWidget();
     QtTreeWidget *addTree(const char *objectName, int leftMargin, bool downloadedOnly, const char *emptyText);
     QtListWidget *addList(const char *objectName, int style, int rowHeight, const char *pageTitle);
-    // Clears the list, appends the rows; true when the array had elements.
+    // Replaces the list's rows (numbered 0, 1, 2 ... as appended).
     void fillList(QtListWidget *list, const QVector<ProductLink> &links);
     void showPage(int page);
     void clearTree(QtTreeWidget *tree, quint64 *generation);

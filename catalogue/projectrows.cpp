@@ -3,6 +3,7 @@
 #include "qttreewidgetitem.h"
 #include "treeitemid.h"
 
+#include <QDebug>
 #include <QSet>
 
 namespace ProjectRows {
@@ -27,8 +28,11 @@ QtTreeWidgetItem *plainGroupRow(const ProductGroup &group)
 QtTreeWidgetItem *groupRow(const ProductGroup &group)
 {
     QtTreeWidgetItem *row = plainGroupRow(group);
-    if (row)
+    if (row && !group.warning.isEmpty()) {
         row->setWarning(group.warning);
+        qDebug() << "catalogue: group" << group.groupName << "(" << group.group << ") carries a warning:"
+                 << group.warning;
+    }
     return row;
 }
 

@@ -16,7 +16,8 @@ class QtTreeWidgetItem;
 namespace ProjectRows {
 
 // The row of a resource group (unticked, no children), with the id of its
-// index in the product's "repoGroup" array; null past the last id.
+// index in the product's "repoGroup" array; null past the last id. A
+// warning is kept on the row and written to the debug stream.
 QtTreeWidgetItem *groupRow(const ProductGroup &group);
 
 // Gives a group row of the all-projects tree its projects: one row per entry,

@@ -155,8 +155,6 @@ private slots:
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-        if (json.contains("\"W\""))
-            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("warning")));
         QCOMPARE(describe(ProductInfo::fromJson(value)), expected);
     }
 };

@@ -1,15 +1,8 @@
-#include "appenvironment.h"
+#include "faketoolinstallation.h"
 #include "getreourcethread.h"
-#include "platform.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // The listing runner against the stand-in tool (fakerepotool.cpp), whose
 // behaviour is chosen by its last argument.
@@ -17,29 +10,12 @@ class TestGetReourceThread : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    QString workspace() const { return m_dir->path() + QStringLiteral("/workspace"); }
-    QString toolPath() const
-    {
-        return workspace() + QStringLiteral("/Korvan/") + Platform::executableName(Platform::kRepoTool);
-    }
-    static bool processGone(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray fields = stat.readAll();
-        return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
-    }
+    FakeToolInstallation m_installation;
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir().mkpath(QFileInfo(toolPath()).absolutePath()));
-        QVERIFY(QFile::copy(QStringLiteral(KORVAN_FAKE_REPO_TOOL), toolPath()));
-        initAppEnvironment(workspace() + QStringLiteral("/Korvan"));
+        QVERIFY(m_installation.setUp());
         GetReourceThread::instance()->setLimit(GetReourceThread::kDefaultLimitMs);
     }
 
@@ -50,7 +26,7 @@ private slots:
         QCOMPARE(runner->limit(), 30000);
         const QStringList arguments{"list", "-a", "-r", "two words; $(x)"};
         QCOMPARE(runner->runList(arguments),
-                 arguments.join(QLatin1Char('|')) + QStringLiteral("\r\n") + QDir(workspace()).canonicalPath()
+                 arguments.join(QLatin1Char('|')) + QStringLiteral("\r\n") + QDir(m_installation.workspace()).canonicalPath()
                      + QStringLiteral("\r\n"));
         QVERIFY(!runner->isRunning());
     }
@@ -62,7 +38,7 @@ private slots:
 
     void aMissingToolGivesNothing()
     {
-        QVERIFY(QFile::remove(toolPath()));
+        QVERIFY(QFile::remove(m_installation.toolPath()));
         QCOMPARE(GetReourceThread::instance()->runList({"list", "-g", "x"}), QString());
     }
 
@@ -76,12 +52,12 @@ private slots:
         QCOMPARE(runner->runList({"list", "hang"}), QStringLiteral("waiting\r\n"));
         QVERIFY(clock.elapsed() < 10000);
 
-        QFile file(workspace() + QStringLiteral("/pids"));
+        QFile file(m_installation.workspace() + QStringLiteral("/pids"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> pids = file.readAll().split(' ');
         QCOMPARE(pids.size(), 2);
-        QVERIFY(processGone(pids.at(0).toLongLong()));
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(pids.at(1).toLongLong()), 5000);
+        QVERIFY(FakeToolInstallation::processGone(pids.at(0).toLongLong()));
+        QTRY_VERIFY_WITH_TIMEOUT(FakeToolInstallation::processGone(pids.at(1).toLongLong()), 5000);
 
         // The next run is whole again.
         runner->setLimit(GetReourceThread::kDefaultLimitMs);

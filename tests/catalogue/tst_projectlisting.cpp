@@ -96,6 +96,7 @@ private slots:
     {
         QFETCH(bool, checked);
         QFETCH(QStringList, children);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("carries a warning: \"careful\"")));
         std::unique_ptr<QtTreeWidgetItem> row(ProjectRows::groupRow(group(0)));
         QCOMPARE(row->warning, QStringLiteral("careful"));
         row->setChecked(checked);

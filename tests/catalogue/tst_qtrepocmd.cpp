@@ -1,5 +1,4 @@
-#include "appenvironment.h"
-#include "platform.h"
+#include "faketoolinstallation.h"
 #include "qtrepocmd.h"
 #include "repofixture.h"
 
@@ -64,33 +63,16 @@ class TestQtRepoCmd : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeToolInstallation m_installation;
     static constexpr int kWaitMs = 20000;
 
-    QString workspace() const { return m_dir->path() + QStringLiteral("/workspace"); }
-    QString toolPath() const
-    {
-        return workspace() + QStringLiteral("/Korvan/") + Platform::executableName(Platform::kRepoTool);
-    }
-    static bool processGone(qint64 pid)
-    {
-        // A killed process that nobody has reaped yet is a zombie: gone too.
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray fields = stat.readAll();
-        return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
-    }
+    QString workspace() const { return m_installation.workspace(); }
+    QString toolPath() const { return m_installation.toolPath(); }
+    static bool processGone(qint64 pid) { return FakeToolInstallation::processGone(pid); }
 
 private slots:
-    void init()
-    {
-        // A fresh installation with the stand-in tool for every test.
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir().mkpath(QFileInfo(toolPath()).absolutePath()));
-        QVERIFY(QFile::copy(QStringLiteral(KORVAN_FAKE_REPO_TOOL), toolPath()));
-        initAppEnvironment(workspace() + QStringLiteral("/Korvan"));
-    }
+    // A fresh installation with the stand-in tool for every test.
+    void init() { QVERIFY(m_installation.setUp()); }
 
     void results_data()
     {
