@@ -166,6 +166,18 @@ private:
     }
     QString tip() const { return QtMessageTip::instance()->text(); }
 
+    // Calls poll every few milliseconds while events are delivered (in the
+    // view's pauses) until it returns true or scope dies.
+    static void whileWaiting(QObject *scope, std::function<bool()> poll)
+    {
+        auto *timer = new QTimer(scope);
+        connect(timer, &QTimer::timeout, scope, [timer, poll] {
+            if (poll())
+                timer->stop();
+        });
+        timer->start(5);
+    }
+
     // What is wrong with the trees: the all-projects and downloaded trees
     // must show the groups of the product now shown, each with projects of
     // that group only, and the all-projects tree no path twice. Holds at
@@ -428,8 +440,12 @@ private slots:
         selectRadio(1);
         g_catalogBusy = busyBefore;
         bool busyDuring = false;
-        // Fires in the first pause after the rebuild has begun.
-        QTimer::singleShot(150, this, [&] { busyDuring = g_catalogBusy; });
+        // Looks at the flag in every pause, the rebuild's included.
+        QObject scope; // no timer outlives the locals it reads
+        whileWaiting(&scope, [&] {
+            busyDuring = busyDuring || g_catalogBusy;
+            return false;
+        });
         m_view->loadProduct(m_boardA);
         QVERIFY(busyDuring);
         QCOMPARE(g_catalogBusy, busyBefore);
@@ -470,7 +486,7 @@ private slots:
     // Another product is shown while the first group of one is being listed.
     void productLoadedDuringTheFirstListing()
     {
-        QTimer::singleShot(30, this, [this] { m_view->loadProduct(m_boardB); });
+        QTimer::singleShot(30, m_view.get(), [this] { m_view->loadProduct(m_boardB); });
         m_view->loadProduct(m_boardA);
         QCOMPARE(takeRuns(), QStringList({"list|-n|-g|board-b", "list|-a|-g|board-b"}));
         QCOMPARE(describe(m_all), QStringList({"10000 Board B 资料 checked", "  10001 board-b/docs board-b/docs checked",
@@ -492,11 +508,15 @@ private slots:
         QFETCH(bool, showAllFirst);
         QFETCH(QStringList, downloaded);
         selectRadio(1);
-        // Lands in a pause of the rebuild that follows the first group's listing.
-        QTimer::singleShot(250, this, [&] {
+        // Lands in the first pause of the rebuild that follows the first group's listing.
+        QObject scope;
+        whileWaiting(&scope, [&] {
+            if (!g_catalogBusy)
+                return false;
             if (showAllFirst)
                 selectRadio(0);
             m_view->loadProduct(m_flashTool);
+            return true;
         });
         m_view->loadProduct(m_boardA);
         QVERIFY(!g_catalogBusy);
@@ -506,7 +526,7 @@ private slots:
 
     void searchDuringASearch()
     {
-        QTimer::singleShot(30, this, [this] { m_view->searchResources(QStringLiteral("sdk")); });
+        QTimer::singleShot(30, m_view.get(), [this] { m_view->searchResources(QStringLiteral("sdk")); });
         m_view->searchResources(QStringLiteral("docs"));
         QCOMPARE(takeRuns(), QStringList({"list|-a|-r|sdk"}));
         QCOMPARE(describe(m_search), QStringList{"20000 common/sdk synced"});
@@ -518,7 +538,7 @@ private slots:
         m_view->loadProduct(json("{'repoGroup': [{'groupName': 'A', 'group': 'board-b'}, {'groupName': 'T', 'group': 'tools'}]}"));
         takeRuns();
         // Collapse and expand it again while the first click's listing pauses.
-        QTimer::singleShot(30, this, [this] {
+        QTimer::singleShot(30, m_view.get(), [this] {
             clickGroup(2);
             clickGroup(2);
         });
@@ -572,20 +592,24 @@ private slots:
             [this] { m_view->rebuildDownloadedView(); },
             [this] { selectRadio(0); },
         };
+        QObject scope;
         QRandomGenerator random(11);
         QStringList problems;
+        constexpr int kActions = 60;
+        int done = 0;
         int when = 0;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < kActions; ++i) {
             when += int(random.bounded(5, 60));
             const auto &action = actions.at(int(random.bounded(actions.size())));
-            QTimer::singleShot(when, this, [&, i] {
+            QTimer::singleShot(when, &scope, [&, i] {
                 action();
                 for (const QString &problem : inconsistencies())
                     problems << QStringLiteral("after action %1: ").arg(i) + problem;
+                ++done;
             });
         }
-        QTest::qWait(when + 50);
-        // Every action has returned: each ran inside this wait.
+        // Every action has run and returned (the later ones inside the pauses of earlier ones).
+        QTRY_COMPARE_WITH_TIMEOUT(done, kActions, 120000);
         QCOMPARE(problems, QStringList());
         QVERIFY(!g_catalogBusy);
 
