@@ -12,6 +12,8 @@ function(korvan_add_test NAME)
   cmake_parse_arguments(T "WEBENGINE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE Qt5::Test ${T_LIBS})
+  # tests/support: helpers shared by tests (web-engine main, address catcher).
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 
   set(envroot ${CMAKE_BINARY_DIR}/test-env/${NAME})
   file(MAKE_DIRECTORY ${envroot}/home ${envroot}/runtime)

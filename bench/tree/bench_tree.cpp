@@ -7,19 +7,15 @@
 //
 // Run: build/bench/tree/bench_tree (offscreen unless QT_QPA_PLATFORM says otherwise).
 
-#include "appenvironment.h"
+#include "benchmarkmain.h"
 #include "qttreewidget.h"
 #include "qttreewidgetitem.h"
 #include "qttreewidgetprivate.h"
 #include "treeitemid.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -153,18 +149,5 @@ BENCHMARK(BM_CheckedKeysAllTicked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir installation;
-    if (!installation.isValid() || !QDir(installation.path()).mkpath(QStringLiteral("install")))
-        return 1;
-    initAppEnvironment(installation.filePath(QStringLiteral("install")));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runKorvanBenchmarks(argc, argv);
 }

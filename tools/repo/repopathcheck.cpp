@@ -1,12 +1,13 @@
 #include "repopathcheck.h"
 
+#include "workspacelayout.h"
+
 #include <QStringList>
 
 namespace RepoPathCheck {
 
 namespace {
 
-constexpr char kRepoDirName[] = ".repo";
 constexpr char kGitDirName[] = ".git";
 
 bool hasControlCharacter(const QString &value)
@@ -59,7 +60,7 @@ QString projectPathProblem(const QString &value)
             return QStringLiteral("has an empty or \".\" component");
         if (part == QLatin1String(".."))
             return QStringLiteral("contains \"..\"");
-        if (i == 0 && part.compare(QLatin1String(kRepoDirName), Qt::CaseInsensitive) == 0)
+        if (i == 0 && part.compare(QLatin1String(WorkspaceLayout::kRepoDir), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into .repo");
         if (part.compare(QLatin1String(kGitDirName), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into a .git directory");

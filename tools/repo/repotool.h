@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspacelayout.h"
+
 #include "consolestream.h"
 #include "gitrunner.h"
 
@@ -25,7 +27,7 @@ public:
     // The manifest repository's own name: `sync` with it brings the manifest
     // checkout up to date (which every sync does first) and succeeds even
     // when no project of that name is declared.
-    static constexpr char kManifestProjectName[] = "zqd_resource_manifest";
+    static constexpr const char *kManifestProjectName = WorkspaceLayout::kManifestProjectName;
 
     // workingDir: the directory the tool was started in, the workspace root.
     // (No search upwards: the program always starts the tool in the root,

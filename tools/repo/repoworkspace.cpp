@@ -1,17 +1,11 @@
 #include "repoworkspace.h"
 
 #include "repoproject.h"
+#include "workspacelayout.h"
 
 #include <QFileInfo>
 
-namespace {
-constexpr char kRepoDir[] = ".repo";
-constexpr char kManifestsDir[] = "manifests";
-constexpr char kManifestFile[] = "default.xml";
-constexpr char kObjectsDir[] = "project-objects";
-constexpr char kProjectsDir[] = "projects";
-constexpr char kGitSuffix[] = ".git";
-}
+using namespace WorkspaceLayout;
 
 RepoWorkspace::RepoWorkspace(const QString &root)
     : m_root(root)

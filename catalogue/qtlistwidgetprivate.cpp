@@ -1,0 +1,747 @@
+#include "qtlistwidgetprivate.h"
+
+#include "appenvironment.h"
+#include "downloadtask.h"
+#include "iconglyphs.h"
+#include "iconhelper.h"
+#include "liststyle.h"
+#include "qtmessagetip.h"
+#include "qtwebbrowser.h"
+#include "sharetext.h"
+#include "tasklogpainter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+constexpr char kCurrentRowFill[] = "#2a2a2a";
+constexpr char kHoverRowFill[] = "#2d2d2d";
+constexpr char kLinkColour[] = "#646464";
+constexpr char kCodeCopiedFill[] = "#49a2fb";
+constexpr char kCodeCopiedText[] = "#ffffff";
+constexpr char kCopyHintColour[] = "#aaaaaa";
+constexpr char kTaskTitleColour[] = "#ffffff";
+constexpr char kFailedColour[] = "#ff0000";
+constexpr char kDimmedGlyphColour[] = "#999999";
+constexpr char kLogFill[] = "#3c3c3c";
+
+constexpr int kRowRadius = 5;
+constexpr int kTextPixelSize = 13;
+constexpr int kLinkPixelSize = 11;
+constexpr int kStatePixelSize = 14;
+constexpr int kLogPixelSize = 11;
+constexpr int kTaskGlyphPixelSize = 18;
+constexpr int kTaskGlyphBox = 30;
+constexpr int kLinkButtonGlyphPixelSize = 16;
+constexpr int kLinkButtonWidth = 40;
+constexpr int kLinkButtonHeight = 30;
+// The open button sits left of the share button, overlapping it by 10 pixels.
+constexpr int kOpenButtonOffset = 70;
+constexpr int kShareButtonOffset = 40;
+constexpr int kTextIndent = 10;
+constexpr int kTaskTitleReserve = 120;
+constexpr int kStateTextWidth = 60;
+constexpr int kStateTextOffset = 130;
+constexpr int kFailedStateTextOffset = 160;
+constexpr int kCopyHintGap = 10;
+constexpr int kMinimumViewHeight = 100;
+constexpr int kShareTipMs = 1000;
+constexpr int kSizeHintWidth = 140;
+
+const QString kAddressLabel = QStringLiteral("地址：");
+const QString kCodeLabel = QStringLiteral("提取码：");
+const QString kCopyCodeHint = QStringLiteral("(双击提取码复制)");
+const QString kShareCopiedTip = QStringLiteral("分享内容已复制到粘贴板！...");
+const QString kOpenToolTip = QStringLiteral("打开超链接");
+const QString kShareToolTip = QStringLiteral("点击分享资料给其他人！");
+const QString kFolderToolTip = QStringLiteral("打开本地目录");
+const QString kDeleteToolTip = QStringLiteral("删除");
+
+QString stateText(int state)
+{
+    switch (state) {
+    case DownloadState::Downloading:
+        return QStringLiteral("正在下载");
+    case DownloadState::Finished:
+        return QStringLiteral("下载完成");
+    case DownloadState::Failed:
+        return QStringLiteral("下载失败");
+    default:
+        return QStringLiteral("等待下载");
+    }
+}
+
+std::unique_ptr<QtItemButton> glyphButton(char16_t glyph)
+{
+    auto button = std::make_unique<QtItemButton>();
+    const QPixmap pixmap = IconHelper::instance()->glyphPixmap(g_highlightColor, glyph, kLinkButtonGlyphPixelSize,
+                                                               kLinkButtonWidth, kLinkButtonHeight);
+    button->setPixmaps(pixmap, pixmap);
+    return button;
+}
+
+// Draws text left-aligned in rect, cut with "…" where it would pass maxRight.
+// Returns the advance of what was drawn.
+int drawClipped(QPainter &painter, const QRect &rect, int flags, const QString &text, int maxRight)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int room = qMax(0, maxRight - rect.left() + 1);
+    const QString shown = metrics.horizontalAdvance(text) > room ? metrics.elidedText(text, Qt::ElideRight, room) : text;
+    painter.drawText(rect, flags, shown);
+    return qMin(metrics.horizontalAdvance(shown), room);
+}
+
+} // namespace
+
+QtListWidgetPrivate::QtListWidgetPrivate(QWidget *parent)
+    : QWidget(parent)
+    , m_font(QApplication::font())
+{
+    m_font.setPixelSize(kLogPixelSize);
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    // The owner's style sheet paints the background.
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+QtListWidgetPrivate::~QtListWidgetPrivate()
+{
+    qDeleteAll(m_items);
+}
+
+QSize QtListWidgetPrivate::sizeHint() const
+{
+    return QSize(kSizeHintWidth, m_metrics.itemHeight);
+}
+
+void QtListWidgetPrivate::setListStyle(int style)
+{
+    m_metrics.listStyle = style;
+    if (style == ListStyle::Tasks && !m_deleteButton) {
+        m_deleteButton = std::make_unique<QtItemButton>();
+        m_folderButton = std::make_unique<QtItemButton>();
+        m_againButton = std::make_unique<QtItemButton>();
+    }
+    clearButtonRects();
+    update();
+}
+
+void QtListWidgetPrivate::setItemHeight(int height)
+{
+    m_metrics.itemHeight = height;
+    layOut();
+}
+
+void QtListWidgetPrivate::setMargin(int margin)
+{
+    m_metrics.margin = margin;
+    layOut();
+}
+
+void QtListWidgetPrivate::setSpacing(int spacing)
+{
+    m_metrics.spacing = spacing;
+    layOut();
+}
+
+void QtListWidgetPrivate::setEmptyText(const QString &text, const QString &colour)
+{
+    m_emptyText = text;
+    m_emptyColor = colour;
+    update();
+}
+
+void QtListWidgetPrivate::setOpenButtonVisible(bool on)
+{
+    m_openEnabled = on;
+    if (on && !m_openButton)
+        m_openButton = glyphButton(Glyph::Url1);
+    clearButtonRects();
+    update();
+}
+
+void QtListWidgetPrivate::setShareEnabled(bool on, const QString &pageTitle)
+{
+    m_shareEnabled = on;
+    m_pageTitle = pageTitle;
+    if (on && !m_shareButton)
+        m_shareButton = glyphButton(Glyph::ShareArrow);
+    clearButtonRects();
+    update();
+}
+
+// ---- rows
+
+void QtListWidgetPrivate::store(int id, QtListWidgetItem *row)
+{
+    if (!row)
+        return;
+    if (row->m_inList) {
+        qDebug() << "QtListWidget: a row can be stored once only; refused under" << id;
+        return;
+    }
+    QtListWidgetItem *old = m_items.value(id);
+    row->m_id = id;
+    row->m_inList = true;
+    m_items.insert(id, row);
+    if (old)
+        delete old;
+}
+
+void QtListWidgetPrivate::deleteRow(QtListWidgetItem *row)
+{
+    if (row->id() == m_currentId)
+        m_currentId = -1;
+    delete row;
+}
+
+void QtListWidgetPrivate::appendItem(QtListWidgetItem *row)
+{
+    store(m_items.size(), row);
+}
+
+void QtListWidgetPrivate::insertItem(QtListWidgetItem *row)
+{
+    if (row)
+        store(row->id(), row);
+}
+
+void QtListWidgetPrivate::removeItem(int id)
+{
+    QtListWidgetItem *row = m_items.take(id);
+    if (!row)
+        return;
+    deleteRow(row);
+    layOut();
+}
+
+void QtListWidgetPrivate::removeWaiting()
+{
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        QtListWidgetItem *row = it.value();
+        if (row->state() == DownloadState::Waiting && !row->hasDisplayText()
+            && !DownloadTaskId::isFinished(it.key())) {
+            it = m_items.erase(it);
+            deleteRow(row);
+        } else {
+            ++it;
+        }
+    }
+    layOut();
+}
+
+void QtListWidgetPrivate::clear()
+{
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_layout = ListLayout();
+    m_currentId = -1;
+    m_hoverId = -1;
+    clearButtonRects();
+    setMinimumHeight(kMinimumViewHeight);
+    update();
+}
+
+int QtListWidgetPrivate::finishedCount() const
+{
+    return int(std::count_if(m_items.cbegin(), m_items.cend(),
+                             [](const QtListWidgetItem *row) { return DownloadState::hasEnded(row->state()); }));
+}
+
+int QtListWidgetPrivate::maxTaskId() const
+{
+    int largest = 0;
+    bool any = false;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        const int id = DownloadTaskId::plain(it.key());
+        largest = any ? qMax(largest, id) : id;
+        any = true;
+    }
+    return largest;
+}
+
+QtListWidgetItem *QtListWidgetPrivate::findByLink(const QString &text) const
+{
+    for (QtListWidgetItem *row : m_items) {
+        if (row->link() == text)
+            return row;
+    }
+    return nullptr;
+}
+
+QtListWidgetItem *QtListWidgetPrivate::takeNextWaiting()
+{
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        QtListWidgetItem *row = it.value();
+        if (row->state() == DownloadState::Waiting && !DownloadTaskId::isFinished(it.key())) {
+            row->setState(DownloadState::Downloading);
+            row->setLogVisible(true);
+            layOut();
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+bool QtListWidgetPrivate::moveFirstToFinished()
+{
+    if (m_items.isEmpty())
+        return false;
+    const int id = m_items.firstKey();
+    QtListWidgetItem *row = m_items.first();
+    if (m_metrics.listStyle == ListStyle::Tasks)
+        row->setLogVisible(false);
+    if (DownloadTaskId::isFinished(id))
+        return false;
+    m_items.remove(id);
+    row->m_inList = false;
+    const bool wasCurrent = id == m_currentId;
+    store(DownloadTaskId::finished(id), row);
+    if (wasCurrent)
+        m_currentId = row->id();
+    layOut();
+    return true;
+}
+
+void QtListWidgetPrivate::setCurrentId(int id)
+{
+    if (!m_items.contains(id))
+        return;
+    m_currentId = id;
+    update();
+}
+
+void QtListWidgetPrivate::relayout()
+{
+    layOut();
+}
+
+void QtListWidgetPrivate::adoptWidget(QWidget *widget)
+{
+    if (widget)
+        widget->setParent(this);
+}
+
+QString QtListWidgetPrivate::shareTextOf(const QtListWidgetItem *row) const
+{
+    return listShareText(m_pageTitle, row->title(), row->link(), m_metrics.listStyle);
+}
+
+// ---- layout and hover
+
+void QtListWidgetPrivate::layOut()
+{
+    if (m_items.isEmpty()) {
+        // As after clear(): a view left as tall as its last rows would
+        // centre the empty text out of sight.
+        m_layout = ListLayout();
+        clearButtonRects();
+        setMinimumHeight(kMinimumViewHeight);
+        update();
+        return;
+    }
+    m_layout = ListRowLayout::layout(m_items, width(), m_metrics);
+    clearButtonRects();
+    setMinimumHeight(m_layout.height);
+    if (underMouse())
+        setHoverId([this] {
+            const QtListWidgetItem *row = rowAt(mapFromGlobal(QCursor::pos()));
+            return row ? row->id() : -1;
+        }());
+    update();
+    // The owner follows the open log areas (the download window lays its
+    // log view over a finished task's area); its slot may change the list.
+    const QVector<int> shown = m_layout.logShownIds;
+    for (int id : shown) {
+        if (QtListWidgetItem *row = m_items.value(id))
+            emit signalItemClicked(row);
+    }
+}
+
+void QtListWidgetPrivate::clearButtonRects()
+{
+    for (QtItemButton *button : {m_openButton.get(), m_shareButton.get(), m_folderButton.get(), m_againButton.get(),
+                                 m_deleteButton.get()}) {
+        if (button)
+            button->clearRect();
+    }
+}
+
+void QtListWidgetPrivate::setHoverId(int id)
+{
+    if (id == m_hoverId)
+        return;
+    m_hoverId = id;
+    clearButtonRects();
+    update();
+}
+
+QtListWidgetItem *QtListWidgetPrivate::rowAt(const QPoint &pos) const
+{
+    const QVector<ListRowSlot> &rows = m_layout.rows;
+    for (int i = ListRowLayout::firstRowReaching(rows, pos.y()); i < rows.size(); ++i) {
+        const ListRowSlot &slot = rows.at(i);
+        if (slot.rowRect.top() > pos.y())
+            break;
+        if (slot.rowRect.contains(pos))
+            return m_items.value(slot.id);
+    }
+    return nullptr;
+}
+
+// ---- mouse
+
+void QtListWidgetPrivate::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->pos();
+    setCursor(Qt::ArrowCursor);
+    const QtListWidgetItem *row = rowAt(pos);
+    const int id = row ? row->id() : -1;
+    if (id == m_hoverId) {
+        const struct {
+            QtItemButton *button;
+            bool offered;
+            const QString &toolTip;
+        } zones[] = {
+            {m_openButton.get(), m_openEnabled, kOpenToolTip},
+            {m_shareButton.get(), m_shareEnabled, kShareToolTip},
+            {m_folderButton.get(), true, kFolderToolTip},
+            {m_deleteButton.get(), true, kDeleteToolTip},
+        };
+        for (const auto &zone : zones) {
+            if (zone.button && zone.offered && zone.button->rect().contains(pos)) {
+                setCursor(Qt::PointingHandCursor);
+                QToolTip::showText(event->globalPos(), zone.toolTip, this);
+                return;
+            }
+        }
+    }
+    if (QToolTip::isVisible())
+        QToolTip::hideText();
+    setHoverId(id);
+    if (row)
+        setCursor(Qt::PointingHandCursor);
+}
+
+void QtListWidgetPrivate::leaveEvent(QEvent *event)
+{
+    setHoverId(-1);
+    QWidget::leaveEvent(event);
+}
+
+void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_codeCopied) {
+        m_codeCopied = false;
+        update();
+    }
+    const QPoint pos = event->pos();
+
+    // Hot zones lie only on the row under the pointer, where they were painted.
+    if (QtListWidgetItem *hovered = m_items.value(m_hoverId)) {
+        const struct {
+            QtItemButton *button;
+            int type;
+        } taskButtons[] = {
+            {m_deleteButton.get(), ListItemButtonType::Delete},
+            {m_folderButton.get(), ListItemButtonType::OpenFolder},
+            {m_againButton.get(), ListItemButtonType::DownloadAgain},
+        };
+        for (const auto &zone : taskButtons) {
+            if (zone.button && zone.button->rect().contains(pos)) {
+                emit signalToolBtnClicked(zone.type, hovered);
+                return;
+            }
+        }
+        if (m_openEnabled && m_openButton && m_openButton->rect().contains(pos)) {
+            QtWebBrowser::open(hovered->link(), m_pageTitle, shareTextOf(hovered));
+            return;
+        }
+        if (m_shareEnabled && m_shareButton && m_shareButton->rect().contains(pos)) {
+            QApplication::clipboard()->setText(shareTextOf(hovered));
+            QtMessageTip::instance()->showMessage(kShareCopiedTip, kShareTipMs);
+            return;
+        }
+    }
+
+    QtListWidgetItem *row = rowAt(pos);
+    if (!row) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_currentId = row->id();
+    update();
+    if (m_metrics.listStyle == ListStyle::Links || m_metrics.listStyle == ListStyle::CloudLinks) {
+        if (row->linkRect().contains(pos))
+            QtWebBrowser::open(row->link(), m_pageTitle, shareTextOf(row));
+        return;
+    }
+    if (m_metrics.listStyle != ListStyle::Tasks)
+        return;
+    // One finished task's log is open at a time; the downloading one keeps its own.
+    bool closedOther = false;
+    for (QtListWidgetItem *other : qAsConst(m_items)) {
+        if (other != row && other->state() != DownloadState::Downloading && other->isLogVisible()) {
+            other->setLogVisible(false);
+            closedOther = true;
+        }
+    }
+    if (DownloadState::hasEnded(row->state())) {
+        // A row without output always opens, so a click shows that it has none.
+        row->setLogVisible(!(row->isLogVisible() && !row->log().isEmpty()));
+        layOut();
+        // layOut may have let the owner remove the row.
+        if (m_items.value(m_currentId) == row)
+            emit signalItemClicked(row);
+    } else if (closedOther) {
+        layOut();
+    }
+}
+
+void QtListWidgetPrivate::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QtListWidgetPrivate::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_metrics.listStyle == ListStyle::CloudLinks) {
+        const QtListWidgetItem *row = rowAt(event->pos());
+        if (row && row->codeRect().contains(event->pos())) {
+            m_codeCopied = true;
+            update();
+            QApplication::clipboard()->setText(parseCloudLink(row->link()).code);
+            return;
+        }
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void QtListWidgetPrivate::resizeEvent(QResizeEvent *event)
+{
+    layOut();
+    QWidget::resizeEvent(event);
+}
+
+// ---- painting
+
+QFont QtListWidgetPrivate::fontOfSize(int pixelSize) const
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+int QtListWidgetPrivate::linkButtonsWidth() const
+{
+    if (m_openEnabled)
+        return kOpenButtonOffset;
+    return m_shareEnabled ? kShareButtonOffset : 0;
+}
+
+void QtListWidgetPrivate::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(fontOfSize(kTextPixelSize));
+    if (m_items.isEmpty()) {
+        painter.setPen(QColor(m_emptyColor));
+        painter.drawText(rect(), Qt::AlignCenter, m_emptyText);
+        return;
+    }
+    const QRect band = event->rect();
+    const QVector<ListRowSlot> &rows = m_layout.rows;
+    for (int i = ListRowLayout::firstRowReaching(rows, band.top()); i < rows.size(); ++i) {
+        const ListRowSlot &slot = rows.at(i);
+        if (slot.rowRect.top() > band.bottom())
+            break;
+        QtListWidgetItem *row = m_items.value(slot.id);
+        if (!row)
+            continue;
+        painter.save();
+        switch (m_metrics.listStyle) {
+        case ListStyle::Links:
+            paintLinkRow(painter, row);
+            break;
+        case ListStyle::CloudLinks:
+            paintCloudLinkRow(painter, row);
+            break;
+        case ListStyle::Tasks:
+            paintTaskRow(painter, row);
+            break;
+        default:
+            paintRowBackground(painter, row);
+            break;
+        }
+        painter.restore();
+    }
+}
+
+void QtListWidgetPrivate::paintRowBackground(QPainter &painter, const QtListWidgetItem *row) const
+{
+    const char *fill = row->id() == m_currentId ? kCurrentRowFill : row->id() == m_hoverId ? kHoverRowFill : nullptr;
+    if (!fill)
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QLatin1String(fill)));
+    painter.drawRoundedRect(row->rowRect(), kRowRadius, kRowRadius);
+}
+
+void QtListWidgetPrivate::paintLinkRow(QPainter &painter, QtListWidgetItem *row)
+{
+    paintRowBackground(painter, row);
+    const QRect r = row->rowRect();
+    const QRect title(r.left() + kTextIndent, r.top(), r.width() - kTextIndent, r.height() / 2);
+    const int textRight = r.right() - linkButtonsWidth();
+    painter.setFont(fontOfSize(kTextPixelSize));
+    painter.setPen(QColor(g_textColor));
+    drawClipped(painter, title, Qt::AlignLeft | Qt::AlignBottom, row->title(), textRight);
+
+    QFont linkFont = fontOfSize(kLinkPixelSize);
+    linkFont.setUnderline(row->id() == m_hoverId);
+    painter.setFont(linkFont);
+    painter.setPen(QColor(QLatin1String(kLinkColour)));
+    const QRect linkArea(title.left(), title.bottom(), painter.fontMetrics().horizontalAdvance(row->link()),
+                         title.height());
+    const int drawn = drawClipped(painter, linkArea, Qt::AlignLeft | Qt::AlignVCenter, row->link(), textRight);
+    row->setLinkRect(QRect(linkArea.left(), linkArea.top(), drawn, linkArea.height()));
+    paintLinkButtons(painter, row);
+}
+
+void QtListWidgetPrivate::paintCloudLinkRow(QPainter &painter, QtListWidgetItem *row)
+{
+    paintRowBackground(painter, row);
+    const QRect r = row->rowRect();
+    const QRect title(r.left() + kTextIndent, r.top(), r.width() - kTextIndent, r.height() / 3);
+    const int textRight = r.right() - linkButtonsWidth();
+    QFont font = fontOfSize(kTextPixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(g_textColor));
+    drawClipped(painter, title, Qt::AlignLeft | Qt::AlignVCenter, row->title(), textRight);
+
+    const CloudLink cloud = parseCloudLink(row->link());
+    if (!cloud.valid) {
+        row->setLinkRect(QRect());
+        row->setCodeRect(QRect());
+        paintLinkButtons(painter, row);
+        return;
+    }
+    const bool hovered = row->id() == m_hoverId;
+    font.setUnderline(hovered);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QRect address(title.left() + kTextIndent, title.bottom(), title.width() - kTextIndent, title.height());
+    const int labelWidth = metrics.horizontalAdvance(kAddressLabel);
+    const int drawn = drawClipped(painter, address, Qt::AlignLeft | Qt::AlignBottom, kAddressLabel + cloud.url, textRight);
+    row->setLinkRect(QRect(address.left() + labelWidth, address.top(),
+                           qMax(0, qMin(metrics.horizontalAdvance(cloud.url), drawn - labelWidth)), address.height()));
+    font.setUnderline(false);
+    painter.setFont(font);
+
+    const QRect label(address.left(), address.bottom(), metrics.horizontalAdvance(kCodeLabel), address.height());
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignTop, kCodeLabel);
+    const int codeWidth = metrics.horizontalAdvance(cloud.code);
+    const QRect code(label.right(), label.top(), codeWidth, label.height());
+    row->setCodeRect(QRect(code.left(), code.top(), codeWidth, metrics.height()));
+    if (m_codeCopied && row->id() == m_currentId) {
+        painter.fillRect(row->codeRect(), QColor(QLatin1String(kCodeCopiedFill)));
+        painter.setPen(QColor(QLatin1String(kCodeCopiedText)));
+    }
+    painter.drawText(code, Qt::AlignLeft | Qt::AlignTop, cloud.code);
+    if (hovered && !m_codeCopied) {
+        painter.setPen(QColor(QLatin1String(kCopyHintColour)));
+        painter.drawText(QRect(code.right() + kCopyHintGap, code.top(), metrics.horizontalAdvance(kCopyCodeHint),
+                               code.height()),
+                         Qt::AlignLeft | Qt::AlignTop, kCopyCodeHint);
+    }
+    paintLinkButtons(painter, row);
+}
+
+void QtListWidgetPrivate::paintLinkButtons(QPainter &painter, const QtListWidgetItem *row)
+{
+    if (row->id() != m_hoverId)
+        return;
+    const QRect r = row->rowRect();
+    const int top = r.center().y() - kLinkButtonHeight / 2;
+    if (m_openEnabled && m_openButton) {
+        m_openButton->setRect(QRect(r.right() - kOpenButtonOffset, top, kLinkButtonWidth, kLinkButtonHeight));
+        painter.drawPixmap(m_openButton->rect(), m_openButton->pixmap());
+    }
+    if (m_shareEnabled && m_shareButton) {
+        m_shareButton->setRect(QRect(r.right() - kShareButtonOffset, top, kLinkButtonWidth, kLinkButtonHeight));
+        painter.drawPixmap(m_shareButton->rect(), m_shareButton->pixmap());
+    }
+}
+
+void QtListWidgetPrivate::paintTaskRow(QPainter &painter, QtListWidgetItem *row)
+{
+    const QRect r = row->rowRect();
+    const int state = row->state();
+    if (state == DownloadState::Downloading) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(QLatin1String(kCurrentRowFill)));
+        painter.drawRoundedRect(r, kRowRadius, kRowRadius);
+        if (row->progress() > 0 && row->progress() < row->progressMax()) {
+            const int bar = int(qint64(r.width()) * row->progress() / row->progressMax());
+            painter.fillRect(QRect(r.left(), r.top(), bar, r.height()), QColor(g_highlightColor));
+        }
+    } else {
+        paintRowBackground(painter, row);
+    }
+
+    const bool hovered = row->id() == m_hoverId;
+    const QRect title(r.left() + kTextIndent, r.top(), r.width() - kTaskTitleReserve, r.height() / 2);
+    painter.setFont(fontOfSize(kTextPixelSize));
+    painter.setPen(QColor(QLatin1String(kTaskTitleColour)));
+    drawClipped(painter, title, Qt::AlignLeft | Qt::AlignVCenter, row->title(), title.right());
+
+    QFont linkFont = fontOfSize(kLinkPixelSize);
+    linkFont.setUnderline(hovered);
+    painter.setFont(linkFont);
+    painter.setPen(QColor(QLatin1String(kLinkColour)));
+    const QRect linkArea(title.left(), title.bottom(), painter.fontMetrics().horizontalAdvance(row->link()),
+                         title.height());
+    const int drawn = drawClipped(painter, linkArea, Qt::AlignLeft | Qt::AlignVCenter, row->link(), title.right());
+    row->setLinkRect(QRect(linkArea.left(), linkArea.top(), drawn, linkArea.height()));
+
+    painter.setFont(fontOfSize(kStatePixelSize));
+    const QString stateColour = state == DownloadState::Finished ? g_highlightColor
+                                : state == DownloadState::Failed ? QString::fromLatin1(kFailedColour)
+                                                                 : g_textColor;
+    painter.setPen(QColor(stateColour));
+    const int stateLeft = r.right() - (state == DownloadState::Failed ? kFailedStateTextOffset : kStateTextOffset);
+    painter.drawText(QRect(stateLeft, r.top(), kStateTextWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     stateText(state));
+
+    const int cy = r.center().y();
+    const QRect deleteRect(r.right() - kTaskGlyphBox, cy - kTaskGlyphBox / 2, kTaskGlyphBox, kTaskGlyphBox);
+    const QRect folderRect = deleteRect.translated(-kTaskGlyphBox, 0);
+    const QRect againRect = state == DownloadState::Failed ? folderRect.translated(-kTaskGlyphBox, 0) : QRect();
+    IconHelper *icons = IconHelper::instance();
+    icons->drawGlyph(&painter, g_textColor, Glyph::Close, kTaskGlyphPixelSize, deleteRect);
+    icons->drawGlyph(&painter,
+                     state == DownloadState::Finished ? g_textColor : QString::fromLatin1(kDimmedGlyphColour),
+                     Glyph::Folder, kTaskGlyphPixelSize, folderRect);
+    if (againRect.isValid())
+        icons->drawGlyph(&painter, g_textColor, Glyph::Retry, kTaskGlyphPixelSize, againRect);
+    if (hovered && m_deleteButton) {
+        m_deleteButton->setRect(deleteRect);
+        m_folderButton->setRect(folderRect);
+        m_againButton->setRect(againRect);
+    }
+
+    const bool logPainted = state == DownloadState::Downloading
+                            || (DownloadState::hasEnded(state) && row->isLogVisible() && !row->log().isEmpty());
+    if (logPainted && row->logRect().isValid()) {
+        painter.fillRect(row->logRect(), QColor(QLatin1String(kLogFill)));
+        row->logPainter().paint(&painter, row->taskLog(), row->logRect(), m_metrics.margin, m_font,
+                                QColor(g_textColor));
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// The user database beside the executable. It holds the password hash that
+// automatic sign-in sends, so it is kept readable by its owner only.
+inline constexpr char kUserDatabaseFileName[] = "korvanconfig.db";
+
+// Branch of the manifest repository when GitConf names none.
+inline constexpr char kDefaultManifestBranch[] = "master_gitee";
+
+// The main program's one database connection (SQLite, the default connection
+// name): the users who signed in with a forum account (USERINFO) and the
+// optional manifest repository override (GitConf). GUI thread only.
+//
+// Every query on a connection that is not open finds no row, so before
+// openDatabase (or after it failed) there is no last user, no password, the
+// built-in repository configuration, and saveUser stores nothing.
+class QtSqliteManager : public QObject
+{
+    Q_OBJECT
+public:
+    static QtSqliteManager *instance();
+    ~QtSqliteManager() override;
+
+    // Opens (creating when missing) the database file, owner read/write only,
+    // and creates USERINFO when the file has no table of exactly that name.
+    // False only when the file cannot be opened.
+    bool openDatabase(const QString &path);
+
+    // The user saved most recently, or empty.
+    QString lastUserName();
+    // The stored password hash of a user, or empty for an unknown name.
+    QString userPassword(const QString &name);
+    // Adds the user, or updates every row of that name; stamps the current time.
+    void saveUser(const QString &name, const QString &passwd, int type);
+
+    // The first GitConf row; without one (or without the table) the deployment's
+    // manifest URL, kDefaultManifestBranch and 0. A missing column gives an
+    // empty text or 0. All three outputs are always set.
+    void readGitConfig(QString &url, QString &name, int &type);
+    // The branch a GitConf record stands for: a non-zero type means the
+    // English catalogue, name + "_en".
+    static QString manifestBranch(const QString &name, int type);
+
+    // The time saveUser stamps rows with; the local clock unless a test sets one.
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock);
+
+    // "yyyy/MM/dd hh:mm:ss": text order of lasttime is time order.
+    static constexpr char kTimeFormat[] = "yyyy/MM/dd hh:mm:ss";
+
+private:
+    QtSqliteManager();
+
+    QSqlDatabase m_database;
+    Clock m_clock;
+};

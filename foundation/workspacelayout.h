@@ -1,0 +1,20 @@
+#pragma once
+
+// The workspace root (the installation directory's parent) as the repository
+// tool lays it out and the main program reads it:
+//
+//   .repo/manifests/                  the manifest checkout (default.xml, sys_groups/)
+//   .repo/project-objects/<name>.git  a project's object store
+//   .repo/projects/<path>.git         a project's git directory
+//   <path>/                           a project's checkout
+namespace WorkspaceLayout {
+inline constexpr char kRepoDir[] = ".repo";
+inline constexpr char kManifestsDir[] = "manifests";
+inline constexpr char kManifestFile[] = "default.xml";
+inline constexpr char kCatalogueDir[] = "sys_groups";
+inline constexpr char kObjectsDir[] = "project-objects";
+inline constexpr char kProjectsDir[] = "projects";
+inline constexpr char kGitSuffix[] = ".git";
+// The project name through which `sync` brings the manifest checkout up to date.
+inline constexpr char kManifestProjectName[] = "zqd_resource_manifest";
+} // namespace WorkspaceLayout

@@ -1,0 +1,40 @@
+#include "webview.h"
+
+#include "systembrowser.h"
+
+WebView::WebView(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    connect(page(), &QWebEnginePage::linkHovered, this, &WebView::linkHovered);
+}
+
+WebView::~WebView() = default;
+
+void WebView::linkHovered(const QString &url)
+{
+    m_hoveredLink = url;
+}
+
+void WebView::showEvent(QShowEvent *event)
+{
+    page()->setAudioMuted(false);
+    QWebEngineView::showEvent(event);
+}
+
+void WebView::hideEvent(QHideEvent *event)
+{
+    page()->setAudioMuted(true);
+    QWebEngineView::hideEvent(event);
+}
+
+QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
+{
+    if (type == QWebEnginePage::WebBrowserTab && !m_hoveredLink.isEmpty()) {
+        const QUrl url = parseWebAddress(m_hoveredLink);
+        if (url.isValid()) {
+            load(url);
+            show();
+        }
+    }
+    return nullptr;
+}

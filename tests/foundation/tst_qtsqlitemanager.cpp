@@ -1,0 +1,353 @@
+#include "appenvironment.h"
+#include "deployment.h"
+#include "qtsqlitemanager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Every message the program writes while a test runs.
+QStringList s_messages;
+QtMessageHandler s_previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    s_messages << text;
+    if (s_previousHandler)
+        s_previousHandler(type, context, text);
+}
+
+const QFile::Permissions kGroupOrOther = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+const QDateTime kStart(QDate(2024, 3, 9), QTime(8, 5, 7));
+
+} // namespace
+
+// Looks at the database file through a connection of its own, so the checks
+// see what is on disk rather than what the store believes.
+class Inspector
+{
+public:
+    explicit Inspector(const QString &path)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspector"));
+        m_db.setDatabaseName(path);
+        m_db.open();
+    }
+    ~Inspector()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("inspector"));
+    }
+    bool exec(const QString &statement, const QVariantList &values = {})
+    {
+        QSqlQuery query(m_db);
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        const bool ok = query.exec();
+        if (!ok)
+            qWarning() << statement << query.lastError().text();
+        return ok;
+    }
+    QVariantList rows(const QString &statement, const QVariantList &values = {})
+    {
+        QSqlQuery query(m_db);
+        query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        QVariantList result;
+        if (query.exec()) {
+            while (query.next())
+                result << query.value(0);
+        }
+        return result;
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+class TestQtSqliteManager : public QObject
+{
+    Q_OBJECT
+private:
+    QString dbPath() const { return g_appDirPath + QLatin1String(kUserDatabaseFileName); }
+    QtSqliteManager *store() { return QtSqliteManager::instance(); }
+    void setTime(int secondsAfterStart)
+    {
+        const QDateTime at = kStart.addSecs(secondsAfterStart);
+        store()->setClock([at] { return at; });
+    }
+    static QString timeText(int secondsAfterStart)
+    {
+        return kStart.addSecs(secondsAfterStart).toString(QLatin1String(QtSqliteManager::kTimeFormat));
+    }
+    int createLines() const { return s_messages.filter(QStringLiteral("createDefaultSql")).size(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        // Without Debian's libqt5sql5-sqlite every user would be forgotten;
+        // that is a failure of the installation, not a reason to skip.
+        QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
+                 "the Qt SQLite driver (libqt5sql5-sqlite) is not installed");
+        s_previousHandler = qInstallMessageHandler(recordMessage);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        initAppEnvironment(m_dir->path());
+        s_messages.clear();
+    }
+
+    void cleanup()
+    {
+        delete QtSqliteManager::instance();
+        m_dir.reset();
+    }
+
+    void newFileGetsTheUserTableOnce()
+    {
+        QVERIFY(store()->openDatabase(dbPath()));
+        QVERIFY(QFileInfo::exists(dbPath()));
+        QCOMPARE(createLines(), 1);
+        QVERIFY(s_messages.contains(QStringLiteral("createDefaultSql true")));
+        {
+            Inspector db(dbPath());
+            QCOMPARE(db.rows(QStringLiteral("SELECT name FROM pragma_table_info('USERINFO') ORDER BY cid")),
+                     (QVariantList{"id", "name", "passwd", "type", "lastlogin", "lasttime"}));
+        }
+
+        // Opening again, also from a new store as at the next start, creates nothing.
+        QVERIFY(store()->openDatabase(dbPath()));
+        delete QtSqliteManager::instance();
+        QVERIFY(store()->openDatabase(dbPath()));
+        QCOMPARE(createLines(), 1);
+    }
+
+    void lowerCaseTableNameStillOpens()
+    {
+        {
+            Inspector db(dbPath());
+            QVERIFY(db.exec(QStringLiteral("CREATE TABLE userinfo (x INT)")));
+        }
+        QVERIFY(store()->openDatabase(dbPath()));
+        // SQLite names ignore case, so the create fails; the store says so and goes on.
+        QVERIFY(s_messages.contains(QStringLiteral("createDefaultSql false")));
+    }
+
+    void ownerOnlyMode_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a new file is created for its owner only") << false;
+        QTest::newRow("an existing readable file is narrowed at open") << true;
+    }
+
+    void ownerOnlyMode()
+    {
+        QFETCH(bool, existing);
+        if (existing) {
+            {
+                Inspector db(dbPath());
+                QVERIFY(db.exec(QStringLiteral("CREATE TABLE USERINFO (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                               "name varchar(50), passwd varchar(64), type INT, "
+                                               "lastlogin INT, lasttime DATETIME);")));
+            }
+            QVERIFY(QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner
+                                              | QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
+        }
+        QVERIFY(store()->openDatabase(dbPath()));
+        store()->saveUser(QStringLiteral("alice"), QStringLiteral("0123456789abcdef0123456789abcdef"), 0);
+
+        const QFile::Permissions permissions = QFile::permissions(dbPath());
+        QVERIFY(permissions & QFile::ReadOwner);
+        QVERIFY(permissions & QFile::WriteOwner);
+        QCOMPARE(permissions & kGroupOrOther, QFile::Permissions());
+    }
+
+    void lastUserIsTheMostRecentlySaved()
+    {
+        QVERIFY(store()->openDatabase(dbPath()));
+        QCOMPARE(store()->lastUserName(), QString());
+
+        setTime(0);
+        store()->saveUser(QStringLiteral("a"), QStringLiteral("hash-a"), 0);
+        QCOMPARE(store()->lastUserName(), QStringLiteral("a"));
+        setTime(1);
+        store()->saveUser(QStringLiteral("b"), QStringLiteral("hash-b"), 0);
+        QCOMPARE(store()->lastUserName(), QStringLiteral("b"));
+        setTime(2);
+        store()->saveUser(QStringLiteral("a"), QStringLiteral("hash-a"), 0);
+        QCOMPARE(store()->lastUserName(), QStringLiteral("a"));
+        // A later day whose text would sort first without zero padding.
+        setTime(86400 * 300);
+        store()->saveUser(QStringLiteral("b"), QStringLiteral("hash-b"), 0);
+        QCOMPARE(store()->lastUserName(), QStringLiteral("b"));
+    }
+
+    void savingANameTwiceUpdatesItsRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << QStringLiteral("alice");
+        QTest::newRow("name with a quote") << QStringLiteral("O'Neil");
+        QTest::newRow("name that reads as SQL") << QStringLiteral("x'); DROP TABLE USERINFO; --");
+        QTest::newRow("Chinese name with blanks") << QStringLiteral("张 三 \"双引号\"");
+    }
+
+    void savingANameTwiceUpdatesItsRow()
+    {
+        QFETCH(QString, name);
+        QVERIFY(store()->openDatabase(dbPath()));
+        setTime(0);
+        store()->saveUser(QStringLiteral("other"), QStringLiteral("hash-other"), 0);
+        store()->saveUser(name, QStringLiteral("first-hash"), 0);
+        QCOMPARE(store()->userPassword(name), QStringLiteral("first-hash"));
+
+        setTime(5);
+        store()->saveUser(name, QStringLiteral("second-hash"), 1);
+        QCOMPARE(store()->userPassword(name), QStringLiteral("second-hash"));
+        QCOMPARE(store()->lastUserName(), name);
+        QCOMPARE(store()->userPassword(QStringLiteral("other")), QStringLiteral("hash-other"));
+
+        Inspector db(dbPath());
+        QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM USERINFO")), QVariantList{2});
+        const QString row = QStringLiteral("SELECT %1 FROM USERINFO WHERE name = ?");
+        QCOMPARE(db.rows(row.arg(QLatin1String("type")), {name}), QVariantList{1});
+        QCOMPARE(db.rows(row.arg(QLatin1String("lastlogin")), {name}), QVariantList{1});
+        QCOMPARE(db.rows(row.arg(QLatin1String("lasttime")), {name}), QVariantList{timeText(5)});
+    }
+
+    void lookupsFindNothing_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("unknown name in an open database") << true;
+        QTest::newRow("database that could not be opened") << false;
+    }
+
+    void lookupsFindNothing()
+    {
+        QFETCH(bool, opened);
+        const QString path = opened ? dbPath() : m_dir->filePath(QStringLiteral("missing/dir/x.db"));
+        QCOMPARE(store()->openDatabase(path), opened);
+        store()->saveUser(QStringLiteral("known"), QStringLiteral("hash"), 0);
+
+        QCOMPARE(store()->userPassword(QStringLiteral("unknown")), QString());
+        QCOMPARE(store()->userPassword(QString()), QString());
+        QCOMPARE(store()->lastUserName(), opened ? QStringLiteral("known") : QString());
+        QCOMPARE(store()->userPassword(QStringLiteral("known")), opened ? QStringLiteral("hash") : QString());
+    }
+
+    void theHashIsNeverLogged()
+    {
+        const QString hash = QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99");
+        QVERIFY(store()->openDatabase(dbPath()));
+        store()->saveUser(QStringLiteral("alice"), hash, 0);
+        store()->saveUser(QStringLiteral("alice"), hash, 0);
+        QCOMPARE(store()->userPassword(QStringLiteral("alice")), hash);
+        QCOMPARE(store()->lastUserName(), QStringLiteral("alice"));
+
+        QVERIFY(!s_messages.filter(QStringLiteral("insert into sqlite")).isEmpty());
+        QVERIFY(!s_messages.filter(QStringLiteral("update from sqlite")).isEmpty());
+        QVERIFY2(s_messages.filter(hash).isEmpty(), qPrintable(s_messages.join(QLatin1Char('\n'))));
+    }
+
+    void gitConfig_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        const QString fallback = deployment().manifestUrl;
+
+        QTest::newRow("no table gives the built-in repository")
+            << QStringList() << fallback << QStringLiteral("master_gitee") << 0;
+        QTest::newRow("empty table gives the built-in repository")
+            << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, name TEXT, type INT)")}
+            << fallback << QStringLiteral("master_gitee") << 0;
+        QTest::newRow("a row overrides all three")
+            << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, name TEXT, type INT)"),
+                           QStringLiteral("INSERT INTO GitConf VALUES ('https://example.org/m.git', 'dev', 1)")}
+            << QStringLiteral("https://example.org/m.git") << QStringLiteral("dev") << 1;
+        QTest::newRow("only the first row counts")
+            << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, name TEXT, type INT)"),
+                           QStringLiteral("INSERT INTO GitConf VALUES ('u1', 'b1', 0)"),
+                           QStringLiteral("INSERT INTO GitConf VALUES ('u2', 'b2', 1)")}
+            << QStringLiteral("u1") << QStringLiteral("b1") << 0;
+        QTest::newRow("a password in the URL is read whole")
+            << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, name TEXT, type INT)"),
+                           QStringLiteral("INSERT INTO GitConf VALUES ('https://me:s3cret@example.org/m.git', 'b', 0)")}
+            << QStringLiteral("https://me:s3cret@example.org/m.git") << QStringLiteral("b") << 0;
+        QTest::newRow("a missing column gives empty text or 0")
+            << QStringList{QStringLiteral("CREATE TABLE GitConf (url TEXT, extra TEXT)"),
+                           QStringLiteral("INSERT INTO GitConf VALUES ('u', 'x')")}
+            << QStringLiteral("u") << QString() << 0;
+    }
+
+    void gitConfig()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        {
+            Inspector db(dbPath());
+            for (const QString &statement : statements)
+                QVERIFY(db.exec(statement));
+        }
+        QVERIFY(store()->openDatabase(dbPath()));
+        QString readUrl = QStringLiteral("stale"), readName = QStringLiteral("stale");
+        int readType = -7;
+        store()->readGitConfig(readUrl, readName, readType);
+        QCOMPARE(readUrl, url);
+        QCOMPARE(readName, name);
+        QCOMPARE(readType, type);
+        // ...but never reaches the debug stream with its password.
+        QVERIFY(!s_messages.join(QLatin1Char('\n')).contains(QStringLiteral("s3cret")));
+    }
+
+    void gitConfigBeforeOpenIsTheBuiltIn()
+    {
+        QString url, name;
+        int type = -1;
+        store()->readGitConfig(url, name, type);
+        QCOMPARE(url, deployment().manifestUrl);
+        QCOMPARE(name, QStringLiteral("master_gitee"));
+        QCOMPARE(type, 0);
+    }
+
+    void manifestBranch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("type 0 keeps the name") << QStringLiteral("master_gitee") << 0 << QStringLiteral("master_gitee");
+        QTest::newRow("type 1 is the English branch") << QStringLiteral("master_gitee") << 1 << QStringLiteral("master_gitee_en");
+        QTest::newRow("any non-zero type counts") << QStringLiteral("dev") << -3 << QStringLiteral("dev_en");
+    }
+
+    void manifestBranch()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(QString, branch);
+        QCOMPARE(QtSqliteManager::manifestBranch(name, type), branch);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtSqliteManager)
+#include "tst_qtsqlitemanager.moc"
