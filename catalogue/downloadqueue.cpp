@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+using namespace DownloadState;
+using DownloadTaskId::kFinishedOffset;
+
 namespace {
 const QChar kKeySeparator = QLatin1Char('#');
 }
@@ -30,7 +33,7 @@ DownloadQueue::AddResult DownloadQueue::add(const QStringList &keys)
         if (!parseKey(keys.at(i), &task.path, &task.name))
             continue;
         const qint64 id = base + 1 + i;
-        if (id > kMaxPlainId)
+        if (id > DownloadTaskId::kMaxPlainId)
             break;
         const auto existing = m_byName.constFind(task.name);
         if (existing != m_byName.cend()) {
@@ -55,7 +58,7 @@ int DownloadQueue::startNext()
     // Waiting tasks hold the lowest keys (nothing runs), so the first key
     // tells at once.
     const auto first = m_tasks.begin();
-    if (first == m_tasks.end() || isEndedKey(first.key()))
+    if (first == m_tasks.end() || DownloadTaskId::isFinished(first.key()))
         return kNoTask;
     Q_ASSERT(first->state == Waiting);
     first->state = Downloading;
@@ -73,7 +76,7 @@ DownloadQueue::EndResult DownloadQueue::endCurrent(bool success)
     m_tasks.erase(it);
     m_current = kNoTask;
     result.id = task.id;
-    task.id = endedKey(task.id);
+    task.id = DownloadTaskId::finished(task.id);
     task.state = success ? Finished : Failed;
     insert(task);
     ++m_ended;
@@ -96,7 +99,7 @@ QVector<int> DownloadQueue::removeWaiting()
 {
     QVector<int> removed;
     auto it = m_tasks.begin();
-    while (it != m_tasks.end() && !isEndedKey(it.key())) {
+    while (it != m_tasks.end() && !DownloadTaskId::isFinished(it.key())) {
         if (it->state == Waiting) {
             removed << it.key();
             m_byName.remove(it->name);
@@ -132,8 +135,8 @@ int DownloadQueue::maxPlainId() const
     const auto firstEnded = m_tasks.lowerBound(kFinishedOffset);
     if (firstEnded != m_tasks.cbegin())
         largest = std::prev(firstEnded).key();
-    if (!m_tasks.isEmpty() && isEndedKey(m_tasks.lastKey()))
-        largest = qMax(largest, plainId(m_tasks.lastKey()));
+    if (!m_tasks.isEmpty() && DownloadTaskId::isFinished(m_tasks.lastKey()))
+        largest = qMax(largest, DownloadTaskId::plain(m_tasks.lastKey()));
     return largest;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downloadtask.h"
+
 #include <QHash>
 #include <QMap>
 #include <QString>
@@ -12,33 +14,16 @@
 // rows in step with it.
 //
 // A task is one project download, named by a download task key
-// "path#name". Ids: a waiting or downloading task has a plain id (1 up to
-// kMaxPlainId); an ended task is re-keyed to id + kFinishedOffset, so in key
-// order the running task comes first, then the waiting tasks in the order
-// they were added, then the ended tasks in the order they ended. The plain id
-// of an ended task is its key minus the offset, exactly.
+// "path#name", with a DownloadState and an id of the DownloadTaskId scheme:
+// in key order the running task comes first, then the waiting tasks in the
+// order they were added, then the ended tasks in the order they ended.
 //
 // At most one task exists per project name. At most one task downloads, and
 // it always has the lowest key: every waiting task was added after it.
 class DownloadQueue
 {
 public:
-    enum State : int {
-        Waiting = 0,
-        Downloading = 1,
-        Finished = 2,
-        Failed = 3,
-    };
-    static constexpr bool hasEnded(int state) { return state == Finished || state == Failed; }
-
     static constexpr int kNoTask = 0;
-    static constexpr int kFinishedOffset = 0x7f000000;
-    // The largest plain id whose ended key still fits an int.
-    static constexpr int kMaxPlainId = 0x7fffffff - kFinishedOffset;
-
-    static constexpr bool isEndedKey(int key) { return key >= kFinishedOffset; }
-    static constexpr int endedKey(int id) { return id + kFinishedOffset; }
-    static constexpr int plainId(int key) { return isEndedKey(key) ? key - kFinishedOffset : key; }
 
     // Splits "path#name" (empty parts kept). False unless the key has
     // exactly one "#". An empty name is a valid key: its download fails.
@@ -50,7 +35,7 @@ public:
         int id = kNoTask; // the key: plain, or ended
         QString path;
         QString name;
-        int state = Waiting;
+        int state = DownloadState::Waiting;
     };
 
     struct AddResult
@@ -65,7 +50,7 @@ public:
         int id = kNoTask;      // the plain id it ran under; kNoTask when nothing ran
         int endedId = kNoTask; // its key from now on
         QString name;
-        int state = Waiting;   // Finished or Failed
+        int state = DownloadState::Waiting; // Finished or Failed
     };
 
     // Adds one waiting task per key whose project is not waiting or
@@ -73,7 +58,7 @@ public:
     // place of the old one. The key at position i gets the id base + 1 + i,
     // base being the largest plain id in the queue (0 when empty), so ids
     // are never reused while tasks remain. Keys that do not parse are
-    // skipped, as are keys whose id would pass kMaxPlainId.
+    // skipped, as are keys whose id would pass DownloadTaskId::kMaxPlainId.
     AddResult add(const QStringList &keys);
 
     // Makes the first waiting task the downloading one and returns its id;

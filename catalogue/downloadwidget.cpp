@@ -133,11 +133,8 @@ void DownloadWidget::initWidget()
 void DownloadWidget::addDownloadTasks(const QStringList &keys)
 {
     const DownloadQueue::AddResult added = m_queue.add(keys);
-    for (int id : added.removed) {
-        if (id == m_logViewId)
-            hideLogView();
-        taskList->removeItem(id);
-    }
+    for (int id : added.removed)
+        removeRow(id);
     for (int id : added.added) {
         const DownloadQueue::Task *task = m_queue.task(id);
         taskList->insertItem(new QtListWidgetItem(id, task->path, task->name));
@@ -162,7 +159,7 @@ void DownloadWidget::startNextDownload()
         return;
     }
     if (QtListWidgetItem *row = taskList->item(id)) {
-        row->setState(DownloadQueue::Downloading);
+        row->setState(DownloadState::Downloading);
         row->setLogVisible(true);
     }
     taskList->relayout();
@@ -250,7 +247,7 @@ void DownloadWidget::SltDownloadItemToolBtn(int type, QtListWidgetItem *item)
 void DownloadWidget::openTaskFolder(int id)
 {
     const DownloadQueue::Task *task = m_queue.task(id);
-    if (task->state != DownloadQueue::Finished)
+    if (task->state != DownloadState::Finished)
         return;
     const QString folder = QDir(g_parentDirPath).filePath(task->path);
     if (task->path.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -266,7 +263,7 @@ void DownloadWidget::downloadAgain(int id)
     if (!confirmed(kAgainQuestion))
         return;
     const DownloadQueue::Task *task = stillThere(id, name);
-    if (!task || !DownloadQueue::hasEnded(task->state))
+    if (!task || !DownloadState::hasEnded(task->state))
         return;
     const QString key = DownloadQueue::makeKey(task->path, task->name);
     removeTask(id);
@@ -276,19 +273,19 @@ void DownloadWidget::downloadAgain(int id)
 void DownloadWidget::deleteTask(int id)
 {
     const DownloadQueue::Task *task = m_queue.task(id);
-    if (task->state == DownloadQueue::Downloading) {
+    if (task->state == DownloadState::Downloading) {
         QtMessageBox::information(kRunningNotice, kNoticeTitle);
         return;
     }
     const QString name = task->name;
-    if (!confirmed(task->state == DownloadQueue::Waiting ? kCancelOneQuestion : kDeleteRecordQuestion))
+    if (!confirmed(task->state == DownloadState::Waiting ? kCancelOneQuestion : kDeleteRecordQuestion))
         return;
     // While the box was open the task may have started, or ended and moved
     // to another id, or gone.
     task = stillThere(id, name);
     if (!task)
         return;
-    if (task->state == DownloadQueue::Downloading) {
+    if (task->state == DownloadState::Downloading) {
         QtMessageBox::information(kRunningNotice, kNoticeTitle);
         return;
     }
@@ -310,16 +307,21 @@ const DownloadQueue::Task *DownloadWidget::stillThere(int id, const QString &nam
 
 void DownloadWidget::removeTask(int id)
 {
-    if (id == m_logViewId)
-        hideLogView();
     m_queue.remove(id);
-    taskList->removeItem(id);
+    removeRow(id);
     if (m_queue.count() == 0) {
         // The bar keeps the numbers of the last queue.
         hideLogView();
         return;
     }
     updateTotal();
+}
+
+void DownloadWidget::removeRow(int id)
+{
+    if (id == m_logViewId)
+        hideLogView();
+    taskList->removeItem(id);
 }
 
 void DownloadWidget::SltDownloadItemOpenShell(QtListWidgetItem *item)
@@ -333,7 +335,7 @@ void DownloadWidget::SltDownloadItemOpenShell(QtListWidgetItem *item)
     // The downloading task's output is painted by the list itself; the
     // view stays over the ended task it shows, so its scroll position holds
     // while output arrives.
-    if (!DownloadQueue::hasEnded(item->state()))
+    if (!DownloadState::hasEnded(item->state()))
         return;
     logView->setGeometry(item->logRect());
     if (m_logViewId != item->id() || logView->isHidden()) {

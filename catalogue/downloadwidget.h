@@ -84,6 +84,8 @@ private:
     // The task as it was when asked about, if it is still that task.
     const DownloadQueue::Task *stillThere(int id, const QString &name) const;
     void removeTask(int id);
+    // The task's row only (the queue has let it go already).
+    void removeRow(int id);
     void hideLogView();
     void updateTotal();
 

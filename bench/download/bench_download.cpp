@@ -50,6 +50,7 @@ double median(QVector<qint64> ns, int from, int to)
 Figures runOnce()
 {
     DownloadWidget window;
+    window.show(); // the list paints while the queue runs, as it does for a user
     QElapsedTimer clock;
     QVector<qint64> startedAt;
     startedAt.reserve(kTasks + 1);

@@ -6,13 +6,13 @@ namespace {
 
 QString keyText(int key)
 {
-    return DownloadQueue::isEndedKey(key) ? QStringLiteral("E%1").arg(DownloadQueue::plainId(key))
+    return DownloadTaskId::isFinished(key) ? QStringLiteral("E%1").arg(DownloadTaskId::plain(key))
                                           : QString::number(key);
 }
 
 int keyFromText(const QString &text)
 {
-    return text.startsWith(QLatin1Char('E')) ? DownloadQueue::endedKey(text.mid(1).toInt()) : text.toInt();
+    return text.startsWith(QLatin1Char('E')) ? DownloadTaskId::finished(text.mid(1).toInt()) : text.toInt();
 }
 
 // The queue in key order as "id=name/state", ended ids written "E<id>".
@@ -55,10 +55,10 @@ void checkInvariants(const DownloadQueue &queue)
     for (int id : ids) {
         const DownloadQueue::Task *task = queue.task(id);
         QCOMPARE(task->id, id);
-        QCOMPARE(DownloadQueue::isEndedKey(id), DownloadQueue::hasEnded(task->state));
+        QCOMPARE(DownloadTaskId::isFinished(id), DownloadState::hasEnded(task->state));
         QCOMPARE(queue.findByName(task->name), task); // one task per project
-        ended += DownloadQueue::hasEnded(task->state) ? 1 : 0;
-        downloading += task->state == DownloadQueue::Downloading ? 1 : 0;
+        ended += DownloadState::hasEnded(task->state) ? 1 : 0;
+        downloading += task->state == DownloadState::Downloading ? 1 : 0;
     }
     QCOMPARE(queue.endedCount(), ended);
     QCOMPARE(queue.waitingCount(), ids.size() - ended - downloading);
@@ -175,9 +175,9 @@ private slots:
                 const DownloadQueue::EndResult end = q.endCurrent(verb == QLatin1String("ok"));
                 QCOMPARE(end.id, running);
                 if (running != DownloadQueue::kNoTask) {
-                    QCOMPARE(end.endedId, DownloadQueue::endedKey(running));
-                    QCOMPARE(end.state, verb == QLatin1String("ok") ? int(DownloadQueue::Finished)
-                                                                    : int(DownloadQueue::Failed));
+                    QCOMPARE(end.endedId, DownloadTaskId::finished(running));
+                    QCOMPARE(end.state, verb == QLatin1String("ok") ? int(DownloadState::Finished)
+                                                                    : int(DownloadState::Failed));
                     QCOMPARE(q.task(end.endedId)->name, end.name);
                 }
             } else if (verb == QLatin1String("remove")) {
@@ -200,17 +200,17 @@ private slots:
         QTest::newRow("last with 16 bits") << 65535;
         QTest::newRow("past 16 bits") << 65536;
         QTest::newRow("past 16 bits, low bits 1") << 65537;
-        QTest::newRow("largest") << DownloadQueue::kMaxPlainId;
+        QTest::newRow("largest") << DownloadTaskId::kMaxPlainId;
     }
     void endedIdsTurnBackExactly()
     {
         QFETCH(int, id);
-        const int key = DownloadQueue::endedKey(id);
+        const int key = DownloadTaskId::finished(id);
         QVERIFY(key > 0);
-        QVERIFY(DownloadQueue::isEndedKey(key));
-        QVERIFY(!DownloadQueue::isEndedKey(id));
-        QCOMPARE(DownloadQueue::plainId(key), id);
-        QCOMPARE(DownloadQueue::plainId(id), id);
+        QVERIFY(DownloadTaskId::isFinished(key));
+        QVERIFY(!DownloadTaskId::isFinished(id));
+        QCOMPARE(DownloadTaskId::plain(key), id);
+        QCOMPARE(DownloadTaskId::plain(id), id);
     }
 
     void idsPast65535NeverCollide()
@@ -226,7 +226,7 @@ private slots:
         for (int id = 1; id < kTasks; ++id)
             QVERIFY(q.remove(id));
         QCOMPARE(q.startNext(), kTasks);
-        QCOMPARE(q.endCurrent(true).endedId, DownloadQueue::endedKey(kTasks));
+        QCOMPARE(q.endCurrent(true).endedId, DownloadTaskId::finished(kTasks));
         QCOMPARE(q.maxPlainId(), kTasks);
         QCOMPARE(q.add({QStringLiteral("p#late"), QStringLiteral("p#later")}).added,
                  (QVector<int>{kTasks + 1, kTasks + 2}));

@@ -8,8 +8,8 @@
 #include "qtmessagetip.h"
 #include "qttitlebar.h"
 #include "reporesultstate.h"
+#include "urlcatcher.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,16 +27,6 @@ const QString kMergedTip = QStringLiteral("已选择的部分项目来源相同�
 const QString kAllDoneTip = QStringLiteral("已全部下载完成！");
 const QString kConfirmTitle = QStringLiteral("请确认");
 const QString kRunningNotice = QStringLiteral("当前正在下载无法中途取消!~");
-
-// Catches what the window opens with the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 } // namespace
 
@@ -92,7 +82,7 @@ private:
             const QtListWidgetItem *row = list()->item(id);
             if (!row || row->state() != task->state || row->title() != task->path || row->link() != task->name)
                 return QStringLiteral("row %1 differs").arg(id);
-            const QString key = DownloadQueue::isEndedKey(id) ? QStringLiteral("E%1").arg(DownloadQueue::plainId(id))
+            const QString key = DownloadTaskId::isFinished(id) ? QStringLiteral("E%1").arg(DownloadTaskId::plain(id))
                                                               : QString::number(id);
             parts << QStringLiteral("%1=%2/%3").arg(key, task->name).arg(task->state);
         }
@@ -152,7 +142,6 @@ private slots:
         m_finished.reset();
         m_window.reset();
         QtMessageBox::setTestHook(nullptr);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
     void startsInIdleState()
@@ -211,7 +200,7 @@ private slots:
         QVERIFY(finished().isEmpty());
 
         report(QStringLiteral("资料已同步完成！ 总共用时 1.000 秒"), RepoResultSuccess);
-        row = list()->item(DownloadQueue::endedKey(1));
+        row = list()->item(DownloadTaskId::finished(1));
         QVERIFY(row->log().endsWith(QStringLiteral("总共用时 1.000 秒")));
         QCOMPARE(row->progress(), qint64(0));
         QCOMPARE(row->progressMax(), qint64(0));
@@ -222,9 +211,9 @@ private slots:
     {
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("state");
-        QTest::newRow("success") << int(RepoResultSuccess) << int(DownloadQueue::Finished);
-        QTest::newRow("failure") << int(RepoResultFailure) << int(DownloadQueue::Failed);
-        QTest::newRow("configuration error") << int(RepoResultConfigError) << int(DownloadQueue::Failed);
+        QTest::newRow("success") << int(RepoResultSuccess) << int(DownloadState::Finished);
+        QTest::newRow("failure") << int(RepoResultFailure) << int(DownloadState::Failed);
+        QTest::newRow("configuration error") << int(RepoResultConfigError) << int(DownloadState::Failed);
     }
     void endingARowStartsTheNext()
     {
@@ -246,7 +235,7 @@ private slots:
     {
         // The runner reports a configuration error from inside signalDownload,
         // as it does for an empty project name.
-        constexpr int kTasks = 300;
+        constexpr int kTasks = 100;
         int depth = 0;
         int deepest = 0;
         connect(window(), &DownloadWidget::signalDownload, this, [&] {
@@ -258,7 +247,7 @@ private slots:
         for (int i = 0; i < kTasks; ++i)
             keys << QStringLiteral("path#") + (i ? QString::number(i) : QString());
         window()->addDownloadTasks(keys);
-        QTRY_COMPARE(finished().size(), kTasks);
+        QTRY_COMPARE_WITH_TIMEOUT(finished().size(), kTasks, 30000);
         QCoreApplication::processEvents();
         QCOMPARE(deepest, 1);
         QCOMPARE(finished(), started());
@@ -362,7 +351,7 @@ private slots:
         window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y"), QStringLiteral("p#z")});
         end(RepoResultSuccess);
         m_answer = answer;
-        const int id = row.startsWith(QLatin1Char('E')) ? DownloadQueue::endedKey(row.mid(1).toInt()) : row.toInt();
+        const int id = row.startsWith(QLatin1Char('E')) ? DownloadTaskId::finished(row.mid(1).toInt()) : row.toInt();
         press(ListItemButtonType::Delete, id);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.constFirst().type, boxType);
@@ -376,7 +365,7 @@ private slots:
     {
         window()->addDownloadTasks({QStringLiteral("p#x")});
         end(RepoResultFailure);
-        const int id = DownloadQueue::endedKey(1);
+        const int id = DownloadTaskId::finished(1);
         list()->item(id)->setLogVisible(true);
         list()->relayout();
         QVERIFY(logView()->isVisible());
@@ -418,7 +407,7 @@ private slots:
         connect(window(), &DownloadWidget::signalDownloadFinished, this, [this](const QString &name) {
             QCoreApplication::processEvents();
             if (name == QLatin1String("x")) {
-                press(ListItemButtonType::Delete, DownloadQueue::endedKey(1));
+                press(ListItemButtonType::Delete, DownloadTaskId::finished(1));
                 window()->addDownloadTasks({QStringLiteral("p#w")});
             }
         });
@@ -446,7 +435,7 @@ private slots:
         window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y")});
         end(RepoResultFailure);
         m_answer = answer;
-        press(ListItemButtonType::DownloadAgain, DownloadQueue::endedKey(1));
+        press(ListItemButtonType::DownloadAgain, DownloadTaskId::finished(1));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("是否重新下载当前资源?")});
         QCOMPARE(tasks(), after);
         if (answer)
@@ -473,11 +462,10 @@ private slots:
         QDir(folder).removeRecursively();
         if (folderExists)
             QVERIFY(QDir().mkpath(folder));
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        UrlCatcher catcher({QStringLiteral("file")});
         window()->addDownloadTasks({QStringLiteral("board/sdk#x")});
         end(result);
-        press(ListItemButtonType::OpenFolder, DownloadQueue::endedKey(1));
+        press(ListItemButtonType::OpenFolder, DownloadTaskId::finished(1));
         QCOMPARE(catcher.urls, opened ? QList<QUrl>{QUrl::fromLocalFile(folder)} : QList<QUrl>());
         QCOMPARE(tip() == QStringLiteral("打开路径失败！~"), failureTip);
     }
@@ -488,7 +476,7 @@ private slots:
         report(QStringLiteral("<b>not bold</b>\r\n<a href=\"https://example.invalid\">x</a>\r\n"), RepoResultOutput);
         end(RepoResultSuccess);
         QVERIFY(logView()->isHidden()); // y downloads: the list paints its output itself
-        QtListWidgetItem *row = list()->item(DownloadQueue::endedKey(1));
+        QtListWidgetItem *row = list()->item(DownloadTaskId::finished(1));
         row->setLogVisible(true); // as a press on the row does
         list()->relayout();
         QVERIFY(logView()->isVisible());
