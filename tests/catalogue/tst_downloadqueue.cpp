@@ -1,19 +1,9 @@
 #include "downloadqueue.h"
+#include "taskkeytext.h"
 
 #include <QtTest>
 
 namespace {
-
-QString keyText(int key)
-{
-    return DownloadTaskId::isFinished(key) ? QStringLiteral("E%1").arg(DownloadTaskId::plain(key))
-                                          : QString::number(key);
-}
-
-int keyFromText(const QString &text)
-{
-    return text.startsWith(QLatin1Char('E')) ? DownloadTaskId::finished(text.mid(1).toInt()) : text.toInt();
-}
 
 // The queue in key order as "id=name/state", ended ids written "E<id>".
 QString describe(const DownloadQueue &queue)
@@ -22,7 +12,7 @@ QString describe(const DownloadQueue &queue)
     const QVector<int> ids = queue.ids();
     for (int id : ids) {
         const DownloadQueue::Task *task = queue.task(id);
-        tasks << QStringLiteral("%1=%2/%3").arg(keyText(id), task->name).arg(task->state);
+        tasks << QStringLiteral("%1=%2/%3").arg(taskKeyText(id), task->name).arg(task->state);
     }
     return tasks.join(QLatin1Char(' '));
 }
@@ -33,12 +23,12 @@ QString describe(const DownloadQueue::AddResult &result)
     if (!result.added.isEmpty()) {
         parts << QStringLiteral("added");
         for (int id : result.added)
-            parts << keyText(id);
+            parts << taskKeyText(id);
     }
     if (!result.removed.isEmpty()) {
         parts << QStringLiteral("removed");
         for (int id : result.removed)
-            parts << keyText(id);
+            parts << taskKeyText(id);
     }
     if (result.merged)
         parts << QStringLiteral("merged");
@@ -181,7 +171,7 @@ private slots:
                     QCOMPARE(q.task(end.endedId)->name, end.name);
                 }
             } else if (verb == QLatin1String("remove")) {
-                q.remove(keyFromText(words.constFirst()));
+                q.remove(taskKeyFromText(words.constFirst()));
             } else if (verb == QLatin1String("cancel")) {
                 q.removeWaiting();
             } else {

@@ -8,6 +8,7 @@
 #include "qtmessagetip.h"
 #include "qttitlebar.h"
 #include "reporesultstate.h"
+#include "taskkeytext.h"
 #include "urlcatcher.h"
 
 #include <QDir>
@@ -82,9 +83,7 @@ private:
             const QtListWidgetItem *row = list()->item(id);
             if (!row || row->state() != task->state || row->title() != task->path || row->link() != task->name)
                 return QStringLiteral("row %1 differs").arg(id);
-            const QString key = DownloadTaskId::isFinished(id) ? QStringLiteral("E%1").arg(DownloadTaskId::plain(id))
-                                                              : QString::number(id);
-            parts << QStringLiteral("%1=%2/%3").arg(key, task->name).arg(task->state);
+            parts << QStringLiteral("%1=%2/%3").arg(taskKeyText(id), task->name).arg(task->state);
         }
         return parts.join(QLatin1Char(' '));
     }
@@ -351,8 +350,7 @@ private slots:
         window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y"), QStringLiteral("p#z")});
         end(RepoResultSuccess);
         m_answer = answer;
-        const int id = row.startsWith(QLatin1Char('E')) ? DownloadTaskId::finished(row.mid(1).toInt()) : row.toInt();
-        press(ListItemButtonType::Delete, id);
+        press(ListItemButtonType::Delete, taskKeyFromText(row));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.constFirst().type, boxType);
         QCOMPARE(m_boxes.constFirst().title, boxTitle);
