@@ -11,17 +11,18 @@ enum State : int {
 constexpr bool hasEnded(int state) { return state == Finished || state == Failed; }
 } // namespace DownloadState
 
-// Task ids. A waiting or downloading task has a plain id below
-// kFinishedOffset; when it ends its row is re-keyed to id + kFinishedOffset,
-// so ended tasks sort after the running and waiting ones, in the order they
-// ended. Only the low 16 bits of an ended task's id are read back, so the
-// scheme holds for ids below 65536.
+// Task ids. A waiting or downloading task has a plain id, 1 up to
+// kMaxPlainId; when it ends its row is re-keyed to id + kFinishedOffset, so
+// ended tasks sort after the running and waiting ones, in the order they
+// ended. The plain id of an ended task is its key minus the offset, exactly,
+// so ids past 65535 come back unchanged.
 namespace DownloadTaskId {
 inline constexpr int kFinishedOffset = 0x7f000000;
-inline constexpr int kPlainIdMask = 0xffff;
+// The largest plain id whose finished key still fits an int.
+inline constexpr int kMaxPlainId = 0x7fffffff - kFinishedOffset;
 
-constexpr bool isFinished(int id) { return (id & kFinishedOffset) != 0; }
+constexpr bool isFinished(int id) { return id >= kFinishedOffset; }
 constexpr int finished(int id) { return id + kFinishedOffset; }
 // The id a task had before it ended.
-constexpr int plain(int id) { return isFinished(id) ? (id & kPlainIdMask) : id; }
+constexpr int plain(int id) { return isFinished(id) ? id - kFinishedOffset : id; }
 } // namespace DownloadTaskId
