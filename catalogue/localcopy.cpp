@@ -1,0 +1,181 @@
+#include "localcopy.h"
+
+#include "platform.h"
+#include "workspacelayout.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace {
+
+QString repoPlace(const char *dir, const QString &relative)
+{
+    return QLatin1String(WorkspaceLayout::kRepoDir) + QLatin1Char('/') + QLatin1String(dir) + QLatin1Char('/')
+           + relative + QLatin1String(WorkspaceLayout::kGitSuffix);
+}
+
+// QFileInfo::isSymLink() also answers true for Windows shortcut files, which
+// are removed as files all the same.
+bool isLink(const QFileInfo &info)
+{
+    return info.isSymLink() || info.isJunction();
+}
+
+void addOwnerWrite(const QString &path)
+{
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    if (!(permissions & QFileDevice::WriteOwner))
+        QFile::setPermissions(path, permissions | QFileDevice::WriteOwner);
+}
+
+// Windows refuses to remove a read-only file; Unix refuses to remove any
+// entry of a folder without write permission. So a refused removal is tried
+// once more after owner write was added to the entry and its folder.
+template<typename Remove>
+void removeRetrying(const QFileInfo &entry, Remove remove)
+{
+    const QString path = entry.absoluteFilePath();
+    if (remove(path))
+        return;
+    if (!isLink(entry))
+        addOwnerWrite(path);
+    const QFileInfo folder(entry.absolutePath());
+    if (!isLink(folder))
+        addOwnerWrite(folder.absoluteFilePath());
+    if (!remove(path))
+        qDebug() << "local copy: cannot delete" << path;
+}
+
+void removeEntry(const QFileInfo &entry)
+{
+    if (isLink(entry) || entry.isFile()) {
+        removeRetrying(entry, [](const QString &path) { return QFile::remove(path); });
+        return;
+    }
+    if (!entry.isDir())
+        return;
+    const QFileInfoList entries = QDir(entry.absoluteFilePath())
+                                      .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                     | QDir::NoDotAndDotDot);
+    for (const QFileInfo &inner : entries)
+        removeEntry(inner);
+    removeRetrying(entry, [](const QString &path) { return QDir().rmdir(path); });
+}
+
+bool isInsideOrAt(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(Platform::withTrailingSlash(folder));
+}
+
+} // namespace
+
+LocalCopy::LocalCopy(QString root, QString path, QString name)
+    : m_root(Platform::withTrailingSlash(root))
+    , m_path(std::move(path))
+    , m_name(std::move(name))
+{
+}
+
+QString LocalCopy::objectStore() const
+{
+    return m_root + repoPlace(WorkspaceLayout::kObjectsDir, m_name);
+}
+
+QString LocalCopy::metadata() const
+{
+    return m_root + repoPlace(WorkspaceLayout::kProjectsDir, m_path);
+}
+
+QString LocalCopy::checkout() const
+{
+    return m_root + m_path;
+}
+
+bool LocalCopy::isPlainRelativePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\'))
+        || QDir::isAbsolutePath(path))
+        return false;
+    // "C:x" is relative to the current folder of drive C on Windows.
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+        return false;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = path.split(separators);
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+bool LocalCopy::isContained(const QString &relative) const
+{
+    const QString root = QFileInfo(m_root).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    // Walked by the separators of this platform: on Linux a backslash is part
+    // of a name (and already refused around "." and "..").
+    QString place = m_root;
+    const QStringList parts = QDir::fromNativeSeparators(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        place += part;
+        const QFileInfo info(place);
+        if (isLink(info)) {
+            qDebug() << "local copy: refused, a link on the way:" << place;
+            return false;
+        }
+        if (!info.exists())
+            break;
+        place += QLatin1Char('/');
+    }
+    // Without the links the parent cannot leave the root; this holds however
+    // the file system resolves names (case folding, Windows short names).
+    const QString parent = QFileInfo(QFileInfo(m_root + relative).absolutePath()).canonicalFilePath();
+    if (parent.isEmpty())
+        return true; // nothing there to open or delete
+    if (!isInsideOrAt(parent, root)) {
+        qDebug() << "local copy: refused, outside the workspace:" << parent;
+        return false;
+    }
+    return true;
+}
+
+bool LocalCopy::isSafe() const
+{
+    return isPlainRelativePath(m_path) && isPlainRelativePath(m_name)
+           && isContained(repoPlace(WorkspaceLayout::kObjectsDir, m_name))
+           && isContained(repoPlace(WorkspaceLayout::kProjectsDir, m_path)) && isContained(m_path);
+}
+
+bool LocalCopy::clear() const
+{
+    if (!isSafe())
+        return false;
+    removePath(objectStore());
+    removePath(metadata());
+    removePath(checkout());
+    return true;
+}
+
+QString LocalCopy::checkoutFolder() const
+{
+    if (!isPlainRelativePath(m_path) || !isContained(m_path) || !QFileInfo(checkout()).isDir())
+        return QString();
+    return checkout();
+}
+
+bool LocalCopy::removePath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() && !isLink(info))
+        return false;
+    removeEntry(info);
+    return true;
+}
