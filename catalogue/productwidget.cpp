@@ -4,20 +4,31 @@
 #include "getreourcethread.h"
 #include "iconglyphs.h"
 #include "liststyle.h"
+#include "localcopy.h"
 #include "projectrows.h"
+#include "projecturl.h"
 #include "qtbuttongroup.h"
 #include "qtlistwidget.h"
+#include "qtmessagebox.h"
 #include "qtmessagetip.h"
 #include "qtpushbutton.h"
 #include "qttabbar.h"
 #include "qttreewidget.h"
+#include "qtwaitdialog.h"
+#include "qtwebbrowser.h"
 #include "repolistoutput.h"
+#include "sharetext.h"
+#include "treeitemid.h"
 #include "waitwithevents.h"
 #include "webbrowser.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -36,6 +47,22 @@ const char kLoadingText[] = "正在加载数据...";
 const char kRebuildingText[] = "正在加载数据，请稍后...";
 const char kSearchingText[] = "正在执行搜索查询，请耐心等待...";
 const char kSearchDoneText[] = "搜索完成，总共查询到 %1 条记录！~";
+
+const char kLoginFirstText[] = "请先登录平台账号，再下载资料！";
+const char kNothingCheckedText[] = "请选择需要下载的资源";
+const char kOverwriteText[] = "同步到远端最新版将会覆盖本地已修改的内容，请注意备份，确定要继续吗？";
+const char kOverwriteTitle[] = "提示";
+const char kDeleteTitle[] = "删除确认";
+const char kDeleteText[] = "<p style=\"color:#000000;font-size:14px\">该操作将永久删除本地仓库："
+                           "<font style=\"color:#ff0000; font-size:14px;\">%1</font>,请慎重选择，是否继续？</p>";
+const char kCleaningText[] = "正在清理文件，请稍后...";
+const char kCleanedText[] = "文件已清理完成!";
+const char kOpenFolderFailedText[] = "打开路径失败！~";
+const char kGiteeTitle[] = "Gitee";
+const char kGithubTitle[] = "Github";
+const char kSharedText[] = "分享内容已复制到粘贴板！";
+const char kAnyGroupShareHeader[] = "资料分享:";
+const char kShareHeaderEnd[] = ":";
 
 const char kPageStackSheet[] = "QWidget{background-color: #323232;}";
 const char kTreeBackground[] = "#323232";
@@ -192,11 +219,25 @@ void ProductWidget::clearTree(QtTreeWidget *tree, quint64 *generation)
     ++*generation;
 }
 
-bool ProductWidget::pauseWithEvents()
+bool ProductWidget::pauseWithEvents(int milliseconds)
 {
     QPointer<ProductWidget> self(this);
-    waitWithEvents(kListingPauseMs);
+    waitWithEvents(milliseconds);
     return !self.isNull();
+}
+
+QtTreeWidget *ProductWidget::treeOfPage(int treePage) const
+{
+    switch (treePage) {
+    case AllProjectsTree:
+        return m_allTree;
+    case DownloadedTree:
+        return m_downloadedTree;
+    case SearchTree:
+        return m_searchTree;
+    default:
+        return nullptr;
+    }
 }
 
 void ProductWidget::fillList(QtListWidget *list, const QVector<ProductLink> &links)
@@ -380,20 +421,169 @@ void ProductWidget::searchResources(const QString &searchText)
 
 void ProductWidget::SltTreeToolBtnClicked(QtTreeWidgetItem *item, int index)
 {
-    Q_UNUSED(item)
-    Q_UNUSED(index)
+    if (!item)
+        return;
+    if (index == TreeToolButton::Download) {
+        downloadRow(item);
+        return;
+    }
+    if (item->isGroupRow())
+        return;
+    switch (index) {
+    case TreeToolButton::ClearLocal:
+        clearLocalCopy(item);
+        break;
+    case TreeToolButton::OpenFolder:
+        openLocalFolder(item);
+        break;
+    case TreeToolButton::OpenGitee:
+    case TreeToolButton::OpenGithub:
+    case TreeToolButton::OpenRepoUrl:
+        openProjectPage(item, index);
+        break;
+    case TreeToolButton::Share:
+        shareProject(item);
+        break;
+    default:
+        break;
+    }
 }
 
-void ProductWidget::SltRadioButtonClicked(quint8 index)
+bool ProductWidget::requireLogin()
 {
-    Q_UNUSED(index)
+    if (g_isLoggedIn)
+        return true;
+    QtMessageTip::instance()->showMessage(text(kLoginFirstText), kLoginTipMs);
+    return false;
+}
+
+bool ProductWidget::confirmOverwrite()
+{
+    QPointer<ProductWidget> self(this);
+    const bool accepted = QtMessageBox::confirm(text(kOverwriteText), text(kOverwriteTitle)) == 1;
+    return accepted && self;
+}
+
+void ProductWidget::downloadRow(const QtTreeWidgetItem *item)
+{
+    if (!requireLogin())
+        return;
+    const QStringList keys = item->isGroupRow() ? item->checkedChildKeys(nullptr) : QStringList{item->downloadKey()};
+    if (keys.isEmpty())
+        return;
+    if (item->isAnyDownloaded() && !confirmOverwrite())
+        return;
+    emit signalDownload(keys);
 }
 
 void ProductWidget::SltDownloadAllResource()
 {
+    if (!requireLogin())
+        return;
+    bool anyDownloaded = false;
+    QStringList keys;
+    if (const QtTreeWidget *tree = treeOfPage(currentTreePage()))
+        keys = tree->checkedKeys(&anyDownloaded);
+    if (anyDownloaded && !confirmOverwrite())
+        return;
+    if (keys.isEmpty()) {
+        QtMessageTip::instance()->showMessage(text(kNothingCheckedText), kNothingCheckedTipMs);
+        return;
+    }
+    emit signalDownload(keys);
+}
+
+void ProductWidget::clearLocalCopy(const QtTreeWidgetItem *item)
+{
+    if (!item->isDownloaded())
+        return;
+    // From here on the copy, never the row.
+    const QString path = item->name;
+    const LocalCopy copy(g_parentDirPath, path, item->descript);
+    if (!copy.isSafe())
+        return;
+    QPointer<ProductWidget> self(this);
+    if (QtMessageBox::confirmDelete(text(kDeleteText).arg(path.toHtmlEscaped()), text(kDeleteTitle)) != 1 || !self)
+        return;
+
+    QtWaitDialog *wait = QtWaitDialog::instance();
+    wait->showMessage(text(kCleaningText), -1, false);
+    const bool viewAlive = pauseWithEvents(kCleaningPauseMs);
+    // Accepted is accepted, even when the window closed during the pause;
+    // the checks run again on the file system as it is now.
+    copy.clear();
+    wait->hide();
+    if (!viewAlive)
+        return;
+    QtMessageTip::instance()->showMessage(text(kCleanedText), kCleanedTipMs);
+    for (QtTreeWidget *tree : {m_allTree, m_downloadedTree, m_searchTree})
+        tree->refresh();
+}
+
+void ProductWidget::openLocalFolder(const QtTreeWidgetItem *item)
+{
+    if (!item->isDownloaded())
+        return;
+    const QString folder = LocalCopy(g_parentDirPath, item->name, QString()).checkoutFolder();
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        QtMessageTip::instance()->showMessage(text(kOpenFolderFailedText), kOpenFolderFailedTipMs);
+}
+
+void ProductWidget::openProjectPage(const QtTreeWidgetItem *item, int key)
+{
+    const QString &url = item->group;
+    if (url.isEmpty())
+        return;
+    // QtWebBrowser hands http and https addresses only to the desktop.
+    if (key == TreeToolButton::OpenGitee)
+        QtWebBrowser::open(ProjectUrl::onGitee(url), text(kGiteeTitle), QString());
+    else if (key == TreeToolButton::OpenGithub)
+        QtWebBrowser::open(ProjectUrl::onGithub(url), text(kGithubTitle), QString());
+    else
+        QtWebBrowser::open(url, item->name, QString()); // the project's own address, under its path
+}
+
+void ProductWidget::shareProject(const QtTreeWidgetItem *item)
+{
+    QGuiApplication::clipboard()->setText(projectShareText(shareHeader(item->id), item->name, item->group),
+                                          QClipboard::Clipboard);
+    QtMessageTip::instance()->showMessage(text(kSharedText), kSharedTipMs);
+}
+
+QString ProductWidget::shareHeader(int id) const
+{
+    const int page = currentTreePage();
+    if (page == AllProjectsTree || page == DownloadedTree) {
+        if (const QtTreeWidgetItem *group = treeOfPage(page)->itemById(TreeItemId::parentOf(id)))
+            return group->name + QLatin1String(kShareHeaderEnd);
+    }
+    return text(kAnyGroupShareHeader);
+}
+
+void ProductWidget::SltRadioButtonClicked(quint8 index)
+{
+    if (currentTreePage() == SearchTree) {
+        searchResources(m_lastSearchText); // reads the radio's new index
+        return;
+    }
+    if (index != AllProjectsTree && index != DownloadedTree)
+        return;
+    m_treeStack->setCurrentIndex(index);
+    if ((index == DownloadedTree && m_downloadedTree->isEmpty()) || m_downloadedViewStale) {
+        m_downloadedViewStale = false;
+        rebuildDownloadedView();
+    }
 }
 
 void ProductWidget::SltDownloadingGroup(QString group)
 {
-    Q_UNUSED(group)
+    // Both marks come first: the rebuild below pauses, and the view may go meanwhile.
+    m_allTree->markSynced(group);
+    m_searchTree->markSynced(group);
+    m_allTree->refresh();
+    m_searchTree->refresh();
+    if (currentTreePage() == DownloadedTree)
+        rebuildDownloadedView();
+    else
+        m_downloadedViewStale = true;
 }

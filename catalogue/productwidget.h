@@ -79,19 +79,33 @@ public:
     static constexpr int kSearchingTipMs = 1000;
     static constexpr int kSearchDoneTipMs = 2000;
 
+    static constexpr int kLoginTipMs = 1500;
+    static constexpr int kNothingCheckedTipMs = 2000;
+    // The wait dialog is up this long, delivering events, before a local copy is deleted.
+    static constexpr int kCleaningPauseMs = 500;
+    static constexpr int kCleanedTipMs = 2000;
+    static constexpr int kOpenFolderFailedTipMs = 1000;
+    static constexpr int kSharedTipMs = 1000;
+
 signals:
     // Download task keys ("path#name") the user asked to download.
     void signalDownload(QStringList groups);
 
 public slots:
-    // The download window has ended the task of the project named group.
+    // The download window has ended the task of the project named group,
+    // successfully or not: its rows are marked synced and the downloaded
+    // tree is rebuilt now when shown, else before it is shown next.
     void SltDownloadingGroup(QString group);
 
 private slots:
     // Lists a group's projects on its first expansion; otherwise lays the tree out again.
     void SltTreeRepoGroupClicked(QtTreeWidgetItem *item);
+    // A row's tool button (a TreeToolButton::Key); group rows have Download only.
     void SltTreeToolBtnClicked(QtTreeWidgetItem *item, int index);
+    // On the search page the search runs again for the new radio; otherwise
+    // the tree of index is shown, rebuilt first when stale or empty.
     void SltRadioButtonClicked(quint8 index);
+    // Downloads every ticked project of the tree shown.
     void SltDownloadAllResource();
 
 private:
@@ -105,8 +119,27 @@ private:
     void fillList(QtListWidget *list, const QVector<ProductLink> &links);
     void showPage(int page);
     void clearTree(QtTreeWidget *tree, quint64 *generation);
-    // Delivers events for kListingPauseMs; false when the view was deleted meanwhile.
-    bool pauseWithEvents();
+    // Delivers events for milliseconds; false when the view was deleted meanwhile.
+    bool pauseWithEvents(int milliseconds = kListingPauseMs);
+    QtTreeWidget *treeOfPage(int treePage) const;
+
+    // The tree actions. Each copies what it needs of the row before a modal
+    // box or a pause, which may delete the row (a finished download rebuilds
+    // the downloaded tree; another product may be loaded), and stops when the
+    // view itself went meanwhile.
+    // A tip and false unless a user is signed in.
+    bool requireLogin();
+    // Asks before projects that are downloaded already are synced over
+    // local changes; false when not accepted or the view went meanwhile.
+    bool confirmOverwrite();
+    void downloadRow(const QtTreeWidgetItem *item);
+    void clearLocalCopy(const QtTreeWidgetItem *item);
+    void openLocalFolder(const QtTreeWidgetItem *item);
+    void openProjectPage(const QtTreeWidgetItem *item, int key);
+    void shareProject(const QtTreeWidgetItem *item);
+    // The first part of a project's share text: the name of the group above
+    // row id in the tree shown and ":", or "资料分享:".
+    QString shareHeader(int id) const;
     // SltTreeRepoGroupClicked; item may be a row not yet added to the tree
     // (the first group of loadProduct), which is then used after the pause
     // only when the all-projects tree was not cleared meanwhile.

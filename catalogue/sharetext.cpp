@@ -1,7 +1,9 @@
 #include "sharetext.h"
 
+#include "appenvironment.h"
 #include "deployment.h"
 #include "liststyle.h"
+#include "projecturl.h"
 
 #include <QStringList>
 
@@ -28,6 +30,20 @@ QString listShareText(const QString &pageTitle, const QString &title, const QStr
         if (!cloud.valid)
             return QString();
         text += cloud.url + QStringLiteral("\n提取码：") + cloud.code;
+    }
+    return text + clientDownloadLine();
+}
+
+QString projectShareText(const QString &header, const QString &path, const QString &url)
+{
+    QString text = header + path;
+    if (g_customGitUrl) {
+        text += QStringLiteral("\n资源链接：") + url;
+    } else {
+        const QString rest = ProjectUrl::restAfterSite(url);
+        text += QStringLiteral("\ngitee链接：") + deployment().giteePrefix + rest;
+        if (!g_giteeOnly)
+            text += QStringLiteral("\ngithub链接：") + deployment().githubPrefix + rest;
     }
     return text + clientDownloadLine();
 }

@@ -1,5 +1,7 @@
+#include "appenvironment.h"
 #include "deployment.h"
 #include "liststyle.h"
+#include "projecturl.h"
 #include "sharetext.h"
 
 #include <QSettings>
@@ -12,18 +14,27 @@ class TestShareText : public QObject
 private:
     QTemporaryDir m_dir;
 
+    QString iniPath() const { return m_dir.filePath(QLatin1String(kDeploymentFileName)); }
+    void setDeploymentValue(const char *key, const QString &value)
+    {
+        QSettings settings(iniPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("%1/%2").arg(QLatin1String(kDeploymentGroup), QLatin1String(key)), value);
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString ini = m_dir.filePath(QLatin1String(kDeploymentFileName));
-        {
-            QSettings settings(ini, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("%1/ClientDownloadLink").arg(QLatin1String(kDeploymentGroup)),
-                              QStringLiteral("https://dl.example.test/k"));
-        }
-        loadDeployment(ini);
+        setDeploymentValue("ClientDownloadLink", QStringLiteral("https://dl.example.test/k"));
+        setDeploymentValue("GiteePrefix", QStringLiteral("https://gitee.example.test"));
+        setDeploymentValue("GithubPrefix", QStringLiteral("https://github.example.test"));
+        loadDeployment(iniPath());
         QCOMPARE(deployment().clientDownloadLink, QStringLiteral("https://dl.example.test/k"));
+    }
+    void cleanup()
+    {
+        g_giteeOnly = false;
+        g_customGitUrl = false;
     }
 
     void listShareText_data()
@@ -60,6 +71,97 @@ private slots:
         QFETCH(int, style);
         QFETCH(QString, expected);
         QCOMPARE(::listShareText(pageTitle, title, link, style), expected);
+    }
+
+    void projectUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("onGitee");
+        QTest::addColumn<QString>("onGithub");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("on GitHub")
+            << "https://github.example.test/astrel/sdk.git" << "https://gitee.example.test/astrel/sdk.git"
+            << "https://github.example.test/astrel/sdk.git" << "/astrel/sdk.git";
+        QTest::newRow("on Gitee")
+            << "https://gitee.example.test/astrel/sdk.git" << "https://gitee.example.test/astrel/sdk.git"
+            << "https://github.example.test/astrel/sdk.git" << "/astrel/sdk.git";
+        QTest::newRow("every occurrence moves")
+            << "https://github.example.test/m/https://github.example.test/x"
+            << "https://gitee.example.test/m/https://gitee.example.test/x"
+            << "https://github.example.test/m/https://github.example.test/x" << "/m//x";
+        QTest::newRow("a prefix inside only: neither site")
+            << "https://mirror.test/https://gitee.example.test/x" << "https://mirror.test/https://gitee.example.test/x"
+            << "https://mirror.test/https://gitee.example.test/x" << "https://mirror.test/https://gitee.example.test/x";
+        QTest::newRow("another case is another site")
+            << "HTTPS://GITHUB.EXAMPLE.TEST/x" << "HTTPS://GITHUB.EXAMPLE.TEST/x" << "HTTPS://GITHUB.EXAMPLE.TEST/x"
+            << "HTTPS://GITHUB.EXAMPLE.TEST/x";
+        QTest::newRow("empty") << "" << "" << "" << "";
+    }
+    void projectUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, onGitee);
+        QFETCH(QString, onGithub);
+        QFETCH(QString, rest);
+        QCOMPARE(ProjectUrl::onGitee(url), onGitee);
+        QCOMPARE(ProjectUrl::onGithub(url), onGithub);
+        QCOMPARE(ProjectUrl::restAfterSite(url), rest);
+    }
+
+    // A deployment without a GitHub prefix: an empty prefix would otherwise
+    // match every address and be "replaced" in front of every character.
+    void emptyPrefixMatchesNothing()
+    {
+        setDeploymentValue("GithubPrefix", QString());
+        loadDeployment(iniPath());
+        const QString url = QStringLiteral("https://example.test/x");
+        QCOMPARE(ProjectUrl::onGitee(url), url);
+        QCOMPARE(ProjectUrl::restAfterSite(url), url);
+        setDeploymentValue("GithubPrefix", QStringLiteral("https://github.example.test"));
+        loadDeployment(iniPath());
+    }
+
+    void projectShareText_data()
+    {
+        QTest::addColumn<bool>("giteeOnly");
+        QTest::addColumn<bool>("customGitUrl");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        const QString client = QStringLiteral("\n下载[Korvan]客户端:https://dl.example.test/k，获取更多资料！");
+        const QString github = QStringLiteral("https://github.example.test/astrel/sdk");
+        QTest::newRow("both sites")
+            << false << false << "Board A 资料:" << github
+            << QStringLiteral("Board A 资料:common/sdk\ngitee链接：https://gitee.example.test/astrel/sdk"
+                              "\ngithub链接：https://github.example.test/astrel/sdk") + client;
+        QTest::newRow("Gitee only")
+            << true << false << "资料分享:" << github
+            << QStringLiteral("资料分享:common/sdk\ngitee链接：https://gitee.example.test/astrel/sdk") + client;
+        QTest::newRow("own addresses: the address as it stands")
+            << false << true << "资料分享:" << github
+            << QStringLiteral("资料分享:common/sdk\n资源链接：https://github.example.test/astrel/sdk") + client;
+        QTest::newRow("own addresses win over Gitee only")
+            << true << true << "资料分享:" << "git@host.test:sdk.git"
+            << QStringLiteral("资料分享:common/sdk\n资源链接：git@host.test:sdk.git") + client;
+        QTest::newRow("on Gitee: the same rest on both sites")
+            << false << false << "G:" << "https://gitee.example.test/astrel/sdk"
+            << QStringLiteral("G:common/sdk\ngitee链接：https://gitee.example.test/astrel/sdk"
+                              "\ngithub链接：https://github.example.test/astrel/sdk") + client;
+        QTest::newRow("on neither site: each prefix before the whole address")
+            << false << false << "G:" << "https://example.test/x"
+            << QStringLiteral("G:common/sdk\ngitee链接：https://gitee.example.testhttps://example.test/x"
+                              "\ngithub链接：https://github.example.testhttps://example.test/x") + client;
+    }
+    void projectShareText()
+    {
+        QFETCH(bool, giteeOnly);
+        QFETCH(bool, customGitUrl);
+        QFETCH(QString, header);
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        g_giteeOnly = giteeOnly;
+        g_customGitUrl = customGitUrl;
+        QCOMPARE(::projectShareText(header, QStringLiteral("common/sdk"), url), expected);
     }
 
     void parseCloudLink_data()
