@@ -3,29 +3,43 @@
 // every command line and can answer with canned output instead.
 #include "appenvironment.h"
 #include "cataloguereader.h"
+#include "deployment.h"
 #include "getreourcethread.h"
 #include "platform.h"
 #include "productwidget.h"
 #include "qtbuttongroup.h"
 #include "qtlistwidget.h"
+#include "qtmessagebox.h"
 #include "qtmessagetip.h"
 #include "qtpushbutton.h"
 #include "qttabbar.h"
+#include "qttitlebar.h"
 #include "qttreewidget.h"
 #include "qttreewidgetprivate.h"
+#include "qtwaitdialog.h"
+#include "qtwebbrowser.h"
 #include "repofixture.h"
+#include "repolistoutput.h"
+#include "systembrowser.h"
 #include "treeitemid.h"
+#include "treetoolbutton.h"
+#include "urlcatcher.h"
 #include "webbrowser.h"
 #include "webenginetestmain.h"
 #include "workspacelayout.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -146,14 +160,19 @@ private:
         }
         return ids.join(QLatin1Char(','));
     }
+    // The press may pause (a search or a rebuild), and actions landing in
+    // that pause may press the other radio: the press itself is checked.
     void selectRadio(int index)
     {
         const char *texts[] = {"显示全部资料", "显示已下载资料"};
+        QtButtonGroup *group = m_view->findChild<QtButtonGroup *>();
+        QSignalSpy clicked(group, qOverload<quint8>(&QtButtonGroup::signalButtonClicked));
         for (QtPushButton *button : m_view->findChildren<QtPushButton *>()) {
             if (button->text() == QString::fromUtf8(texts[index]))
                 press(button, button->rect().center());
         }
-        QCOMPARE(int(m_view->findChild<QtButtonGroup *>()->currentIndex()), index);
+        QVERIFY(!clicked.isEmpty());
+        QCOMPARE(clicked.first().first().value<quint8>(), quint8(index));
     }
     // Presses a top-level row of the all-projects tree as a user would.
     void clickGroup(int k)
@@ -165,6 +184,89 @@ private:
         press(m_all->findChild<QtTreeWidgetPrivate *>(), QPoint(row->rowRect.left() + 100, row->rowRect.center().y()));
     }
     QString tip() const { return QtMessageTip::instance()->text(); }
+
+    // A row of tree by its project path (or its name for a top-level row).
+    static QtTreeWidgetItem *rowByPath(const QtTreeWidget *tree, const QString &path)
+    {
+        for (int k = 1; k < 64; ++k) {
+            QtTreeWidgetItem *row = tree->itemById(TreeItemId::topLevel(k));
+            if (!row)
+                continue;
+            if (row->name == path)
+                return row;
+            for (QtTreeWidgetItem *child : row->children()) {
+                if (child->name == path)
+                    return child;
+            }
+        }
+        return nullptr;
+    }
+    // Presses a row's tool button as the tree reports it.
+    void pressTool(QtTreeWidget *tree, const QString &path, int key)
+    {
+        QtTreeWidgetItem *row = rowByPath(tree, path);
+        QVERIFY2(row, qPrintable(path));
+        emit tree->signalItemToolBtnClicked(row, key);
+    }
+    void pressDownloadChecked()
+    {
+        for (QtPushButton *button : m_view->findChildren<QtPushButton *>()) {
+            if (button->text() == QStringLiteral("下载已勾选资料"))
+                press(button, button->rect().center());
+        }
+    }
+
+    // Message boxes asked since init: "type|title|text".
+    QStringList m_asked;
+    // Answers every box with answer (1 OK, 0 Cancel), after meanwhile ran
+    // inside the box's modal loop.
+    void answerBoxes(int answer, std::function<void()> meanwhile = {})
+    {
+        QtMessageBox::setTestHook([this, answer, meanwhile](QtMessageBox *box) {
+            m_asked << QStringLiteral("%1|%2|%3").arg(box->messageType()).arg(box->title(), box->text());
+            if (meanwhile)
+                meanwhile();
+            if (answer == 1)
+                box->accept();
+            else
+                box->reject();
+        });
+    }
+    static QString overwriteQuestion()
+    {
+        return QStringLiteral("%1|提示|同步到远端最新版将会覆盖本地已修改的内容，请注意备份，确定要继续吗？")
+            .arg(int(QtMessageBox::Confirm));
+    }
+
+    QString workspace(const QString &relative) const
+    {
+        return m_fixture->workspacePath() + QLatin1Char('/') + relative;
+    }
+    QString outsidePath() const { return m_root.path() + QStringLiteral("/outside"); }
+    // Every entry of the workspace and the outside folder, links not followed.
+    QStringList snapshot() const
+    {
+        QStringList entries;
+        for (const QString &top : {m_fixture->workspacePath(), outsidePath()}) {
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                entries << it.next();
+        }
+        entries.sort();
+        return entries;
+    }
+    // Search rows with canned paths, names and addresses ("path|name|url" each).
+    void searchCanned(const QStringList &rows)
+    {
+        QByteArray output;
+        for (const QString &row : rows)
+            output += row.split(QLatin1Char('|')).join(QLatin1String(RepoListOutput::kFieldSeparator)).toUtf8() + '\n';
+        setCannedOutput(output);
+        m_view->searchResources(QStringLiteral("canned"));
+        QFile::remove(cannedPath());
+        takeRuns();
+    }
 
     // Calls poll every few milliseconds while events are delivered (in the
     // view's pauses) until it returns true or scope dies.
@@ -226,7 +328,17 @@ private slots:
         const QString tool = m_fixture->installationPath() + QLatin1Char('/') + Platform::executableName(Platform::kRepoTool);
         QVERIFY(QFile::remove(tool));
         QVERIFY(QFile::copy(QStringLiteral(KORVAN_LOGGING_REPO_TOOL), tool));
+        {
+            // Sites and client link on loopback: a page that is loaded goes nowhere.
+            QSettings deploy(m_fixture->installationPath() + QLatin1Char('/') + QLatin1String(kDeploymentFileName),
+                             QSettings::IniFormat);
+            deploy.beginGroup(QLatin1String(kDeploymentGroup));
+            deploy.setValue(QStringLiteral("GiteePrefix"), QStringLiteral("http://127.0.0.1:9/gitee"));
+            deploy.setValue(QStringLiteral("GithubPrefix"), QStringLiteral("http://127.0.0.1:9/github"));
+            deploy.setValue(QStringLiteral("ClientDownloadLink"), QStringLiteral("http://127.0.0.1:9/client"));
+        }
         initAppEnvironment(m_fixture->installationPath());
+        QCOMPARE(deployment().giteePrefix, QStringLiteral("http://127.0.0.1:9/gitee"));
         QVERIFY(m_fixture->initWorkspace());
         QCOMPARE(m_fixture->runTool({QStringLiteral("sync"), QStringLiteral("board-a/docs")}), 0);
 
@@ -245,9 +357,23 @@ private slots:
         takeRuns();
         QFile::remove(cannedPath());
         g_catalogBusy = false;
+        g_isLoggedIn = true;
+        m_asked.clear();
+        // A box nobody expected is answered with Cancel and shows up in m_asked.
+        answerBoxes(0);
         makeView();
     }
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        m_view.reset();
+        QtMessageBox::setTestHook(nullptr);
+        g_systemWebView = false;
+        g_customGitUrl = false;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QtWebBrowser *>(window))
+                delete window;
+        }
+    }
 
     void construction()
     {
@@ -620,6 +746,403 @@ private slots:
         QCOMPARE(takeRuns(), QStringList({"list|-n|-g|board-a", "list|-a|-g|board-a"}));
         QCOMPARE(describe(m_all).size(), 5);
         QCOMPARE(inconsistencies(), QStringList());
+    }
+
+    // Tree actions.
+
+    void notSignedIn()
+    {
+        g_isLoggedIn = false;
+        m_view->loadProduct(m_boardA);
+        QSignalSpy downloads(m_view.get(), &ProductWidget::signalDownload);
+        const QString loginFirst = QStringLiteral("请先登录平台账号，再下载资料！");
+        for (const QString &path : {QStringLiteral("Board A 资料"), QStringLiteral("board-a/docs")}) {
+            QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+            pressTool(m_all, path, TreeToolButton::Download);
+            QCOMPARE(tip(), loginFirst);
+        }
+        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        pressDownloadChecked();
+        QCOMPARE(tip(), loginFirst);
+        QVERIFY(downloads.isEmpty());
+        QVERIFY(m_asked.isEmpty());
+    }
+
+    void rowDownload_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("untick");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("asked");
+        const QStringList all{"board-a/docs#board-a/docs", "board-a/example code#board-a/examples", "common/sdk#common/sdk"};
+        QTest::newRow("group with a downloaded child ticked: asked, accepted")
+            << "Board A 资料" << QStringList() << 1 << all << true;
+        QTest::newRow("the same rejected: nothing") << "Board A 资料" << QStringList() << 0 << QStringList() << true;
+        QTest::newRow("group without a downloaded child ticked: not asked")
+            << "Board A 资料" << QStringList{"board-a/docs"} << 0 << QStringList(all.mid(1)) << false;
+        QTest::newRow("group with nothing ticked: nothing at all")
+            << "Board A 资料" << QStringList{"Board A 资料"} << 1 << QStringList() << false;
+        QTest::newRow("downloaded project: asked") << "board-a/docs" << QStringList() << 1 << QStringList(all.mid(0, 1)) << true;
+        QTest::newRow("project not downloaded, ticked or not: not asked")
+            << "common/sdk" << QStringList{"common/sdk"} << 0 << QStringList(all.mid(2)) << false;
+    }
+    void rowDownload()
+    {
+        QFETCH(QString, row);
+        QFETCH(QStringList, untick);
+        QFETCH(int, answer);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, asked);
+        m_view->loadProduct(m_boardA);
+        for (const QString &path : untick)
+            rowByPath(m_all, path)->setChecked(false);
+        answerBoxes(answer);
+        QSignalSpy downloads(m_view.get(), &ProductWidget::signalDownload);
+        pressTool(m_all, row, TreeToolButton::Download);
+        QCOMPARE(m_asked, asked ? QStringList{overwriteQuestion()} : QStringList());
+        QCOMPARE(downloads.size(), keys.isEmpty() ? 0 : 1);
+        if (!keys.isEmpty())
+            QCOMPARE(downloads.first().first().toStringList(), keys);
+    }
+
+    void downloadChecked_data()
+    {
+        QTest::addColumn<bool>("searchPage");
+        QTest::addColumn<QStringList>("toggle"); // rows whose tick is flipped first
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("asked");
+        const QStringList boardA{"board-a/docs#board-a/docs", "board-a/example code#board-a/examples",
+                                 "common/sdk#common/sdk"};
+        QTest::newRow("all projects, a downloaded child ticked: asked") << false << QStringList() << 1 << boardA << true;
+        QTest::newRow("the same rejected: nothing") << false << QStringList() << 0 << QStringList() << true;
+        QTest::newRow("all projects, nothing ticked")
+            << false << QStringList{"Board A 资料"} << 1 << QStringList() << false;
+        QTest::newRow("search page, a downloaded project ticked: not asked")
+            << true << QStringList{"board-b/docs", "board-a/docs"} << 0
+            << QStringList{"board-a/docs#board-a/docs", "board-b/docs#board-b/docs"} << false;
+        QTest::newRow("search page, nothing ticked") << true << QStringList() << 1 << QStringList() << false;
+    }
+    void downloadChecked()
+    {
+        QFETCH(bool, searchPage);
+        QFETCH(QStringList, toggle);
+        QFETCH(int, answer);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, asked);
+        m_view->loadProduct(m_boardA);
+        if (searchPage)
+            m_view->searchResources(QStringLiteral("docs"));
+        QtTreeWidget *tree = searchPage ? m_search : m_all;
+        for (const QString &path : toggle) {
+            QtTreeWidgetItem *row = rowByPath(tree, path);
+            row->setChecked(!row->isChecked());
+        }
+        answerBoxes(answer);
+        QSignalSpy downloads(m_view.get(), &ProductWidget::signalDownload);
+        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        pressDownloadChecked();
+        QCOMPARE(m_asked, asked ? QStringList{overwriteQuestion()} : QStringList());
+        QCOMPARE(downloads.size(), keys.isEmpty() ? 0 : 1);
+        if (!keys.isEmpty())
+            QCOMPARE(downloads.first().first().toStringList(), keys);
+        const bool nothingTicked = keys.isEmpty() && !asked;
+        QCOMPARE(tip(), nothingTicked ? QStringLiteral("请选择需要下载的资源") : QStringLiteral("-"));
+    }
+
+    void clearLocalCopy_data()
+    {
+        QTest::addColumn<bool>("fromDownloadedTree");
+        QTest::newRow("a project of the all-projects tree") << false;
+        QTest::newRow("the downloaded tree, rebuilt while the box is open") << true;
+    }
+    void clearLocalCopy()
+    {
+        QFETCH(bool, fromDownloadedTree);
+        QCOMPARE(m_fixture->runTool({QStringLiteral("sync"), QStringLiteral("board-b/docs")}), 0);
+        const QString repo = QLatin1String(WorkspaceLayout::kRepoDir) + QLatin1Char('/');
+        const QStringList places{
+            workspace(repo + QLatin1String(WorkspaceLayout::kObjectsDir) + QStringLiteral("/board-b/docs.git")),
+            workspace(repo + QLatin1String(WorkspaceLayout::kProjectsDir) + QStringLiteral("/board-b/docs.git")),
+            workspace(QStringLiteral("board-b/docs"))};
+        for (const QString &place : places)
+            QVERIFY2(QFileInfo(place).isDir(), qPrintable(place));
+        // What makes deleting hard: read-only files and folders, hidden
+        // entries, and a link to a folder outside the workspace.
+        const QString checkout = places.at(2);
+        for (const QString &file : {QStringLiteral("/locked/inside.txt"), QStringLiteral("/.hidden/.cache")}) {
+            QVERIFY(QDir().mkpath(QFileInfo(checkout + file).absolutePath()));
+            QFile created(checkout + file);
+            QVERIFY(created.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::setPermissions(checkout + QStringLiteral("/locked/inside.txt"), QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(checkout + QStringLiteral("/locked"), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QDir().mkpath(outsidePath()));
+        QFile keep(outsidePath() + QStringLiteral("/keep.txt"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        QVERIFY(QFile::link(outsidePath(), checkout + QStringLiteral("/outside")));
+
+        m_view->loadProduct(m_boardB);
+        QtTreeWidget *tree = m_all;
+        if (fromDownloadedTree) {
+            selectRadio(1);
+            tree = m_downloaded;
+        }
+        QVERIFY(rowByPath(tree, QStringLiteral("board-b/docs"))->isDownloaded());
+        takeRuns();
+        // The project's download ends while the box is open: the downloaded
+        // tree is rebuilt and the pressed row deleted.
+        answerBoxes(1, [this, fromDownloadedTree] {
+            if (fromDownloadedTree)
+                m_view->SltDownloadingGroup(QStringLiteral("board-b/docs"));
+        });
+        pressTool(tree, QStringLiteral("board-b/docs"), TreeToolButton::ClearLocal);
+
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(m_asked.first().startsWith(QStringLiteral("%1|删除确认|").arg(int(QtMessageBox::ConfirmDelete))));
+        QVERIFY(m_asked.first().contains(QStringLiteral(">board-b/docs</font>")));
+        for (const QString &place : places)
+            QVERIFY2(!QFileInfo::exists(place) && !QFileInfo(place).isSymLink(), qPrintable(place));
+        QVERIFY(QFileInfo::exists(outsidePath() + QStringLiteral("/keep.txt")));
+        QCOMPARE(tip(), QStringLiteral("文件已清理完成!"));
+        QVERIFY(QtWaitDialog::instance()->isHidden());
+        QCOMPARE(takeRuns(), fromDownloadedTree ? QStringList{"list|-g|board-b"} : QStringList());
+        // Still synced, but without its checkout no longer downloaded.
+        const QtTreeWidgetItem *row = rowByPath(m_all, QStringLiteral("board-b/docs"));
+        QVERIFY(row->synced);
+        QVERIFY(!row->isDownloaded());
+    }
+
+    // Rows whose paths exist (the workspace itself, folders inside it and
+    // beside it): a box that opens is accepted, so only the checks keep
+    // them. "@" is the temporary folder.
+    void clearRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("make"); // a folder below the temporary folder
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("asked");
+        const QString deleteBox = QStringLiteral(
+            "%1|删除确认|<p style=\"color:#000000;font-size:14px\">该操作将永久删除本地仓库："
+            "<font style=\"color:#ff0000; font-size:14px;\">%2</font>,请慎重选择，是否继续？</p>")
+            .arg(int(QtMessageBox::ConfirmDelete));
+        QTest::newRow("empty path") << "" << "" << 1 << "";
+        QTest::newRow("absolute path") << "@/outside/abs" << "outside/abs" << 1 << "";
+        QTest::newRow("parent first") << "../outside" << "outside" << 1 << "";
+        QTest::newRow("parent inside") << "board-a/../board-a/docs" << "" << 1 << "";
+        QTest::newRow("dot inside") << "board-a/./docs" << "" << 1 << "";
+        QTest::newRow("parent between backslashes") << "a\\..\\b" << "workspace/a\\..\\b" << 1 << "";
+        QTest::newRow("markup in the path is shown as text; rejected")
+            << "x<b>&y" << "workspace/x<b>&y" << 0 << deleteBox.arg(QStringLiteral("x&lt;b&gt;&amp;y"));
+        QTest::newRow("rejected") << "board-a/docs" << "" << 0 << deleteBox.arg(QStringLiteral("board-a/docs"));
+    }
+    void clearRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, make);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        path.replace(QLatin1Char('@'), m_root.path());
+        if (!make.isEmpty())
+            QVERIFY(QDir().mkpath(m_root.path() + QLatin1Char('/') + make));
+        searchCanned({path + QStringLiteral("|board-a/docs|u")});
+        QVERIFY(rowByPath(m_search, path));
+        const QStringList before = snapshot();
+        answerBoxes(answer);
+        pressTool(m_search, path, TreeToolButton::ClearLocal);
+        QCOMPARE(m_asked, asked.isEmpty() ? QStringList() : QStringList{asked});
+        QCOMPARE(snapshot(), before);
+        if (!make.isEmpty() && make != QLatin1String("outside"))
+            QVERIFY(QDir(m_root.path() + QLatin1Char('/') + make).removeRecursively());
+    }
+
+    void openFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("make"); // below the temporary folder; a trailing "/" makes a folder
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("an existing folder") << "board-a/docs" << "" << true << "-";
+        QTest::newRow("missing: not downloaded, nothing") << "board-a/example code" << "" << false << "-";
+        QTest::newRow("a file, not a folder") << "afile" << "workspace/afile" << false << "打开路径失败！~";
+        QTest::newRow("a folder beside the workspace") << "../outside" << "outside/" << false << "打开路径失败！~";
+    }
+    void openFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, make);
+        QFETCH(bool, opened);
+        QFETCH(QString, tip);
+        const QString made = m_root.path() + QLatin1Char('/') + make;
+        if (make.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(made));
+        } else if (!make.isEmpty()) {
+            QFile file(made);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        searchCanned({path + QStringLiteral("|n|u")});
+        UrlCatcher files({QStringLiteral("file")});
+        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        pressTool(m_search, path, TreeToolButton::OpenFolder);
+        QCOMPARE(files.urls, opened ? QList<QUrl>{QUrl::fromLocalFile(workspace(path))} : QList<QUrl>());
+        QCOMPARE(this->tip(), tip);
+        if (!make.isEmpty() && !make.endsWith(QLatin1Char('/')))
+            QVERIFY(QFile::remove(made));
+    }
+
+    void projectPages_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("tip");
+        const QString gitee = QStringLiteral("http://127.0.0.1:9/gitee/astrel/sdk.git");
+        const QString github = QStringLiteral("http://127.0.0.1:9/github/astrel/sdk.git");
+        const QString own = QStringLiteral("http://127.0.0.1:9/own/sdk.git");
+        using namespace TreeToolButton;
+        QTest::newRow("Gitee button, project on GitHub") << int(OpenGitee) << github << gitee << "-";
+        QTest::newRow("Gitee button, project on Gitee: as it is") << int(OpenGitee) << gitee << gitee << "-";
+        QTest::newRow("GitHub button, project on Gitee") << int(OpenGithub) << gitee << github << "-";
+        QTest::newRow("GitHub button, project on GitHub: as it is") << int(OpenGithub) << github << github << "-";
+        QTest::newRow("on neither site: as it is") << int(OpenGitee) << own << own << "-";
+        QTest::newRow("its own address") << int(OpenRepoUrl) << own << own << "-";
+        QTest::newRow("a local file goes nowhere") << int(OpenRepoUrl) << "file:///etc/passwd" << "" << kUrlParseErrorTip;
+        QTest::newRow("a script goes nowhere") << int(OpenGithub) << "javascript:alert(1)" << "" << kUrlParseErrorTip;
+        QTest::newRow("no address: nothing") << int(OpenGitee) << "" << "" << "-";
+    }
+    void projectPages()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        QFETCH(QString, tip);
+        g_systemWebView = true;
+        searchCanned({QStringLiteral("common/sdk|common/sdk|") + url});
+        UrlCatcher desktop({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                            QStringLiteral("javascript")});
+        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        pressTool(m_search, QStringLiteral("common/sdk"), key);
+        QCOMPARE(desktop.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(this->tip(), tip);
+    }
+
+    void projectPagesInTheBrowserWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("loaded");
+        using namespace TreeToolButton;
+        QTest::newRow("Gitee") << int(OpenGitee) << "Gitee" << "http://127.0.0.1:9/gitee/astrel/sdk.git";
+        QTest::newRow("GitHub") << int(OpenGithub) << "Github" << "http://127.0.0.1:9/github/astrel/sdk.git";
+        QTest::newRow("own address, under the project's path")
+            << int(OpenRepoUrl) << "common/sdk" << "http://127.0.0.1:9/github/astrel/sdk.git";
+    }
+    void projectPagesInTheBrowserWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        QFETCH(QString, loaded);
+        searchCanned({QStringLiteral("common/sdk|common/sdk|http://127.0.0.1:9/github/astrel/sdk.git")});
+        pressTool(m_search, QStringLiteral("common/sdk"), key);
+        QtWebBrowser *browser = QtWebBrowser::instance();
+        QVERIFY(browser->isVisible());
+        QCOMPARE(browser->titleBar()->findChild<QLabel *>(QStringLiteral("winTitle"))->text(), title);
+        QCOMPARE(browser->page()->loadedUrl(), loaded);
+        QCOMPARE(browser->page()->shareText(), QString());
+    }
+
+    void share_data()
+    {
+        QTest::addColumn<int>("treePage");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("all projects: the group's name") << int(ProductWidget::AllProjectsTree) << "G:";
+        QTest::newRow("downloaded: the group's name") << int(ProductWidget::DownloadedTree) << "G:";
+        QTest::newRow("search results: no group") << int(ProductWidget::SearchTree) << "资料分享:";
+    }
+    void share()
+    {
+        QFETCH(int, treePage);
+        QFETCH(QString, header);
+        const QString line = QStringLiteral("common/sdk|common/sdk|http://127.0.0.1:9/github/astrel/sdk");
+        if (treePage == ProductWidget::SearchTree) {
+            searchCanned({line});
+        } else {
+            selectRadio(treePage);
+            setCannedOutput(line.split(QLatin1Char('|')).join(QLatin1String(RepoListOutput::kFieldSeparator)).toUtf8());
+            m_view->loadProduct(json("{'repoGroup': [{'groupName': 'G', 'group': 'g'}]}"));
+        }
+        QCOMPARE(m_view->currentTreePage(), treePage);
+        QGuiApplication::clipboard()->clear();
+        pressTool(treePage == ProductWidget::DownloadedTree ? m_downloaded
+                  : treePage == ProductWidget::SearchTree   ? m_search
+                                                            : m_all,
+                  QStringLiteral("common/sdk"), TreeToolButton::Share);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 header
+                     + QStringLiteral("common/sdk\ngitee链接：http://127.0.0.1:9/gitee/astrel/sdk"
+                                      "\ngithub链接：http://127.0.0.1:9/github/astrel/sdk"
+                                      "\n下载[Korvan]客户端:http://127.0.0.1:9/client，获取更多资料！"));
+        QCOMPARE(tip(), QStringLiteral("分享内容已复制到粘贴板！"));
+    }
+
+    void radioOnTheSearchPageSearchesAgain()
+    {
+        m_view->searchResources(QStringLiteral("docs"));
+        takeRuns();
+        selectRadio(1);
+        QCOMPARE(takeRuns(), QStringList{"list|-r|docs"});
+        QCOMPARE(describe(m_search), QStringList{"20000 board-a/docs synced"});
+        QCOMPARE(m_view->currentTreePage(), int(ProductWidget::SearchTree));
+        selectRadio(0);
+        QCOMPARE(takeRuns(), QStringList{"list|-a|-r|docs"});
+        QCOMPARE(m_view->currentTreePage(), int(ProductWidget::SearchTree));
+    }
+
+    void radioOutsideTheSearchPage()
+    {
+        const QStringList rebuild{"list|-g|board-a", "list|-g|common"};
+        m_view->loadProduct(m_boardA);
+        takeRuns();
+        selectRadio(1); // the downloaded tree is empty: built now
+        QCOMPARE(takeRuns(), rebuild);
+        QCOMPARE(m_view->currentTreePage(), int(ProductWidget::DownloadedTree));
+        selectRadio(1); // built and current: shown as it is
+        QVERIFY(takeRuns().isEmpty());
+        selectRadio(0);
+        QCOMPARE(m_view->currentTreePage(), int(ProductWidget::AllProjectsTree));
+        QVERIFY(takeRuns().isEmpty());
+        // A download ends while all projects are shown: the next press of
+        // either radio rebuilds, once.
+        m_view->SltDownloadingGroup(QStringLiteral("board-a/examples"));
+        QVERIFY(takeRuns().isEmpty());
+        selectRadio(0);
+        QCOMPARE(takeRuns(), rebuild);
+        QCOMPARE(m_view->currentTreePage(), int(ProductWidget::AllProjectsTree));
+        selectRadio(1);
+        QVERIFY(takeRuns().isEmpty());
+    }
+
+    void downloadingGroup()
+    {
+        m_view->loadProduct(m_boardA);
+        const QtTreeWidgetItem *examples = rowByPath(m_all, QStringLiteral("board-a/example code"));
+        QVERIFY(!examples->synced);
+        // A failed download that left its checkout behind counts as downloaded.
+        QVERIFY(QDir().mkpath(workspace(QStringLiteral("board-a/example code"))));
+        m_view->SltDownloadingGroup(QStringLiteral("board-a/examples"));
+        QVERIFY(examples->synced);
+        QVERIFY(examples->isDownloaded());
+        QVERIFY(QDir(workspace(QStringLiteral("board-a/example code"))).removeRecursively());
+
+        // With the downloaded tree shown it is rebuilt at once.
+        selectRadio(1);
+        takeRuns();
+        m_view->SltDownloadingGroup(QStringLiteral("board-a/docs"));
+        QCOMPARE(takeRuns(), QStringList({"list|-g|board-a", "list|-g|common"}));
+        QCOMPARE(describe(m_downloaded), QStringList({"10000 Board A 资料",
+                                                      "  10001 board-a/docs board-a/docs synced", "20000 公共组件"}));
     }
 };
 
