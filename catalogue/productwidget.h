@@ -125,8 +125,8 @@ private:
 
     // The tree actions. Each copies what it needs of the row before a modal
     // box or a pause, which may delete the row (a finished download rebuilds
-    // the downloaded tree; another product may be loaded), and stops when the
-    // view itself went meanwhile.
+    // the downloaded tree; another product may be loaded), and touches the
+    // view no more when the view itself went meanwhile.
     // A tip and false unless a user is signed in.
     bool requireLogin();
     // Asks before projects that are downloaded already are synced over
