@@ -1,5 +1,7 @@
 #include "downloadwidget.h"
 
+#include "localcopy.h"
+
 #include "appenvironment.h"
 #include "liststyle.h"
 #include "netinfothread.h"
@@ -247,10 +249,11 @@ void DownloadWidget::SltDownloadItemToolBtn(int type, QtListWidgetItem *item)
 void DownloadWidget::openTaskFolder(int id)
 {
     const DownloadQueue::Task *task = m_queue.task(id);
-    if (task->state != DownloadState::Finished)
+    if (!task || task->state != DownloadState::Finished)
         return;
-    const QString folder = QDir(g_parentDirPath).filePath(task->path);
-    if (task->path.isEmpty() || !QFileInfo(folder).isDir()) {
+    // The path comes from the catalogue: only a checkout inside the workspace opens.
+    const QString folder = LocalCopy(g_parentDirPath, task->path, task->name).checkoutFolder();
+    if (folder.isEmpty()) {
         QtMessageTip::instance()->showMessage(kFolderFailedTip, kFolderTipMs);
         return;
     }

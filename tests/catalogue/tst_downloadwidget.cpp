@@ -442,26 +442,31 @@ private slots:
 
     void openFolder_data()
     {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<bool>("opened");
         QTest::addColumn<bool>("failureTip");
-        QTest::newRow("finished with its folder") << int(RepoResultSuccess) << true << true << false;
-        QTest::newRow("finished, folder missing") << int(RepoResultSuccess) << false << false << true;
-        QTest::newRow("failed: nothing") << int(RepoResultFailure) << true << false << false;
+        const QString inside = QStringLiteral("board/sdk");
+        QTest::newRow("finished with its folder") << inside << int(RepoResultSuccess) << true << true << false;
+        QTest::newRow("finished, folder missing") << inside << int(RepoResultSuccess) << false << false << true;
+        QTest::newRow("failed: nothing") << inside << int(RepoResultFailure) << true << false << false;
+        QTest::newRow("a path with \"..\" in it is not opened")
+            << QStringLiteral("board/../elsewhere") << int(RepoResultSuccess) << true << false << true;
     }
     void openFolder()
     {
+        QFETCH(QString, path);
         QFETCH(int, result);
         QFETCH(bool, folderExists);
         QFETCH(bool, opened);
         QFETCH(bool, failureTip);
-        const QString folder = m_root.filePath(QStringLiteral("board/sdk"));
+        const QString folder = QDir::cleanPath(m_root.filePath(path));
         QDir(folder).removeRecursively();
         if (folderExists)
             QVERIFY(QDir().mkpath(folder));
         UrlCatcher catcher({QStringLiteral("file")});
-        window()->addDownloadTasks({QStringLiteral("board/sdk#x")});
+        window()->addDownloadTasks({path + QStringLiteral("#x")});
         end(result);
         press(ListItemButtonType::OpenFolder, DownloadTaskId::finished(1));
         QCOMPARE(catcher.urls, opened ? QList<QUrl>{QUrl::fromLocalFile(folder)} : QList<QUrl>());
