@@ -39,7 +39,6 @@ const QString kListStyleSheet = QStringLiteral(
 const QString kMergedTip = QStringLiteral("已选择的部分项目来源相同，已合并下载任务!");
 const QString kAddedTip = QStringLiteral("已添加至下载列表！~");
 const QString kAllDoneTip = QStringLiteral("已全部下载完成！");
-const QString kFolderFailedTip = QStringLiteral("打开路径失败！~");
 
 const QString kConfirmTitle = QStringLiteral("请确认");
 const QString kNoticeTitle = QStringLiteral("提示");
@@ -254,7 +253,7 @@ void DownloadWidget::openTaskFolder(int id)
     // The path comes from the catalogue: only a checkout inside the workspace opens.
     const QString folder = LocalCopy(g_parentDirPath, task->path, task->name).checkoutFolder();
     if (folder.isEmpty()) {
-        QtMessageTip::instance()->showMessage(kFolderFailedTip, kFolderTipMs);
+        QtMessageTip::instance()->showMessage(QString::fromUtf8(LocalCopy::kOpenFailedTip), LocalCopy::kOpenFailedTipMs);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

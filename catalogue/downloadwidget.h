@@ -36,7 +36,6 @@ public:
     static constexpr int kHeight = 562;
     static constexpr char kSpeedIdleText[] = "0.000KB/S";
     static constexpr int kTipMs = 2000;
-    static constexpr int kFolderTipMs = 1000;
 
     explicit DownloadWidget(QWidget *parent = nullptr);
     // Stops the speed sampler before the children go.

@@ -41,6 +41,9 @@ public:
     // The checkout when the path passes the checks and the checkout is an
     // existing directory; empty otherwise. The name is not needed for this.
     QString checkoutFolder() const;
+    // What the user is told when a checkout folder cannot be opened, and for how long.
+    static constexpr char kOpenFailedTip[] = "打开路径失败！~";
+    static constexpr int kOpenFailedTipMs = 1000;
 
     // Deletes path. False for an empty path or one where nothing exists (a
     // dangling link exists); true otherwise, whatever could be deleted.

@@ -57,7 +57,6 @@ const char kDeleteText[] = "<p style=\"color:#000000;font-size:14px\">该操作�
                            "<font style=\"color:#ff0000; font-size:14px;\">%1</font>,请慎重选择，是否继续？</p>";
 const char kCleaningText[] = "正在清理文件，请稍后...";
 const char kCleanedText[] = "文件已清理完成!";
-const char kOpenFolderFailedText[] = "打开路径失败！~";
 const char kGiteeTitle[] = "Gitee";
 const char kGithubTitle[] = "Github";
 const char kSharedText[] = "分享内容已复制到粘贴板！";
@@ -526,7 +525,7 @@ void ProductWidget::openLocalFolder(const QtTreeWidgetItem *item)
         return;
     const QString folder = LocalCopy(g_parentDirPath, item->name, QString()).checkoutFolder();
     if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        QtMessageTip::instance()->showMessage(text(kOpenFolderFailedText), kOpenFolderFailedTipMs);
+        QtMessageTip::instance()->showMessage(text(LocalCopy::kOpenFailedTip), LocalCopy::kOpenFailedTipMs);
 }
 
 void ProductWidget::openProjectPage(const QtTreeWidgetItem *item, int key)

@@ -84,7 +84,6 @@ public:
     // The wait dialog is up this long, delivering events, before a local copy is deleted.
     static constexpr int kCleaningPauseMs = 500;
     static constexpr int kCleanedTipMs = 2000;
-    static constexpr int kOpenFolderFailedTipMs = 1000;
     static constexpr int kSharedTipMs = 1000;
 
 signals:
