@@ -4,6 +4,7 @@
 //   <tmp>/outside/        must survive everything
 //   <tmp>/workspace/      the workspace root
 #include "localcopy.h"
+#include "treesnapshot.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -56,21 +57,7 @@ private:
         QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
         QVERIFY(QFile::link(target, link));
     }
-    // Every entry below the temporary folder, links not followed; links
-    // with their targets.
-    QStringList snapshot() const
-    {
-        QStringList entries;
-        QDirIterator it(tmp(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            entries << info.filePath() + (info.isSymLink() ? QStringLiteral(" -> ") + info.symLinkTarget() : QString());
-        }
-        entries.sort();
-        return entries;
-    }
+    QStringList snapshot() const { return treeSnapshot(tmp()); }
     // A project as the repository tool leaves it, with what makes deleting
     // hard: read-only files and folders (as git keeps its objects), hidden
     // entries, links to outside, into the copy and to nowhere.

@@ -26,13 +26,13 @@
 #include "urlcatcher.h"
 #include "webbrowser.h"
 #include "webenginetestmain.h"
+#include "treesnapshot.h"
 #include "workspacelayout.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -246,15 +246,7 @@ private:
     // Every entry of the workspace and the outside folder, links not followed.
     QStringList snapshot() const
     {
-        QStringList entries;
-        for (const QString &top : {m_fixture->workspacePath(), outsidePath()}) {
-            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext())
-                entries << it.next();
-        }
-        entries.sort();
-        return entries;
+        return treeSnapshot(m_fixture->workspacePath()) + treeSnapshot(outsidePath());
     }
     // Search rows with canned paths, names and addresses ("path|name|url" each).
     void searchCanned(const QStringList &rows)

@@ -1,8 +1,7 @@
 #include "instancechannel.h"
 #include "startup.h"
+#include "treesnapshot.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,28 +33,6 @@ struct Installation
         return InstanceChannel::channelPath(instanceId(dir), runtime);
     }
 };
-
-// Name, size, modification time and content hash of every entry below dir.
-QStringList snapshot(const QString &dir)
-{
-    QStringList lines;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QByteArray hash;
-        QFile file(path);
-        if (info.isFile() && file.open(QIODevice::ReadOnly))
-            hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-        lines << QStringLiteral("%1 %2 %3 %4")
-                     .arg(path).arg(info.size())
-                     .arg(info.lastModified().toMSecsSinceEpoch())
-                     .arg(QString::fromLatin1(hash));
-    }
-    lines.sort();
-    return lines;
-}
 
 // A started program that is ended when the test leaves its scope, pass or fail.
 class Program : public QProcess
@@ -183,12 +160,12 @@ private slots:
         const QByteArray activated("activation requested");
         secondStart();
         QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 1, 10000);
-        const QStringList before = snapshot(install.dir);
+        const QStringList before = treeSnapshot(install.dir, SnapshotTimes::With);
 
         secondStart();
         QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, 5000);
         QCOMPARE(first.state(), QProcess::Running);
-        QCOMPARE(snapshot(install.dir), before);
+        QCOMPARE(treeSnapshot(install.dir, SnapshotTimes::With), before);
     }
 
     void installationsRunSideBySide()

@@ -4,9 +4,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -63,30 +61,3 @@ bool damageBytes(const QString &path, const QByteArray &data)
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
-QStringList treeSnapshot(const QString &dir)
-{
-    QStringList lines;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        if (info.isSymLink()) {
-            lines << path + QStringLiteral(" -> ") + info.symLinkTarget();
-        } else if (info.isDir()) {
-            lines << path + QStringLiteral("/");
-        } else {
-            QFile file(path);
-            QByteArray hash;
-            if (file.open(QIODevice::ReadOnly))
-                hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-            lines << QStringLiteral("%1 %2 %3 %4")
-                         .arg(path)
-                         .arg(info.size())
-                         .arg(int(info.permissions()), 0, 16)
-                         .arg(QString::fromLatin1(hash));
-        }
-    }
-    lines.sort();
-    return lines;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "treesnapshot.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -36,7 +38,3 @@ QByteArray readFile(const QString &path);
 // Flips one byte of the first occurrence of data in the file at path.
 bool damageBytes(const QString &path, const QByteArray &data);
 
-// Every entry below dir, one line each: path, kind, and for files size,
-// permissions and content hash. Folders' times are left out, since creating
-// and removing a file inside one changes them.
-QStringList treeSnapshot(const QString &dir);
