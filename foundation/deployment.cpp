@@ -29,7 +29,9 @@ const Key kKeys[] = {
     {"ClientDownloadLink", &DeploymentValues::clientDownloadLink},
     {"ManifestUrl", &DeploymentValues::manifestUrl},
     {"UpdateServer", &DeploymentValues::updateServer},
+    {"UpdatePort", &DeploymentValues::updatePort},
     {"UpdatePublicKey", &DeploymentValues::updatePublicKey},
+    {"TrustedCaFile", &DeploymentValues::trustedCaFile},
 };
 
 } // namespace
@@ -47,13 +49,29 @@ DeploymentValues defaultDeployment()
     v.clientDownloadLink = QStringLiteral(KORVAN_DEFAULT_CLIENT_DOWNLOAD_LINK);
     v.manifestUrl = QStringLiteral(KORVAN_DEFAULT_MANIFEST_URL);
     v.updateServer = QStringLiteral(KORVAN_DEFAULT_UPDATE_SERVER);
+    v.updatePort = QStringLiteral(KORVAN_DEFAULT_UPDATE_PORT);
     v.updatePublicKey = QStringLiteral(KORVAN_DEFAULT_UPDATE_PUBLIC_KEY);
+    v.trustedCaFile = QStringLiteral(KORVAN_DEFAULT_TRUSTED_CA_FILE);
     return v;
 }
 
 const DeploymentValues &deployment()
 {
     return current();
+}
+
+quint16 updatePortNumber()
+{
+    bool ok = false;
+    const uint port = deployment().updatePort.trimmed().toUInt(&ok);
+    if (ok && port >= 1 && port <= 65535)
+        return quint16(port);
+    return quint16(kDefaultUpdatePort);
+}
+
+QString hostUrl(const QString &scheme, const QString &host, const QString &path)
+{
+    return scheme + QStringLiteral("://") + host + path;
 }
 
 void loadDeployment(const QString &iniPath)

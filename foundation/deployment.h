@@ -18,17 +18,32 @@ struct DeploymentValues
     QString clientDownloadLink; // short link to the client's download page
     QString manifestUrl;        // default manifest repository
     QString updateServer;       // host or IP address of the update server
-    QString updatePublicKey;    // verifies update packages
+    QString updatePort;         // port of the update server, "11086" unless set
+    QString updatePublicKey;    // verifies update packages: base64 of the 32-byte key
+    // A PEM file of further certificate authorities that this installation
+    // trusts beside the system's (relative paths are taken from the
+    // installation directory); empty: the system's alone. The local demo and
+    // tests use it for the stand-in server's throw-away authority.
+    QString trustedCaFile;
 };
 
 inline constexpr char kDeploymentFileName[] = "deploy.ini";
 inline constexpr char kDeploymentGroup[] = "Deployment";
+// The port the maker's update server listens on.
+inline constexpr int kDefaultUpdatePort = 11086;
 
 // The values in force: the build defaults until loadDeployment() has run.
 const DeploymentValues &deployment();
 
 // The build-time defaults alone.
 DeploymentValues defaultDeployment();
+
+// The update server's port as a number: updatePort when it is one from 1 to
+// 65535, else the default 11086.
+quint16 updatePortNumber();
+
+// scheme + "://" + host + path. A host may carry a port ("127.0.0.1:8443").
+QString hostUrl(const QString &scheme, const QString &host, const QString &path);
 
 // Reads iniPath over the build defaults (a missing file leaves the defaults).
 // Called once at start-up; tests call it to point the program at loopback.

@@ -7,6 +7,9 @@ packages=(
   g++ cmake ninja-build git pkg-config
   qtbase5-dev qtbase5-dev-tools qtwebengine5-dev libqt5sql5-sqlite
   libquazip1-qt5-dev libqrencode-dev libbenchmark-dev
+  libsodium-dev libssl-dev
+  # tests only: decodes the WeChat QR image back to its address
+  zbar-tools
   xvfb xauth fonts-wqy-microhei
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy

@@ -186,6 +186,32 @@ private slots:
         QCOMPARE(deployment().forumHost, defaultDeployment().forumHost);
     }
 
+    void updatePort_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("port");
+        QTest::newRow("default") << QString() << 11086;
+        QTest::newRow("set") << QStringLiteral("18086") << 18086;
+        QTest::newRow("blanks around") << QStringLiteral(" 8080 ") << 8080;
+        QTest::newRow("zero") << QStringLiteral("0") << 11086;
+        QTest::newRow("too large") << QStringLiteral("65536") << 11086;
+        QTest::newRow("not a number") << QStringLiteral("80a") << 11086;
+        QTest::newRow("negative") << QStringLiteral("-1") << 11086;
+    }
+
+    void updatePort()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, port);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("deploy.ini"));
+        if (!value.isNull())
+            writeFile(ini, "[Deployment]\nUpdatePort=" + value.toUtf8() + "\n");
+        loadDeployment(ini);
+        QCOMPARE(int(updatePortNumber()), port);
+        loadDeployment(dir.filePath(QStringLiteral("missing.ini")));
+    }
+
     void waitWithEventsDeliversEvents()
     {
         QElapsedTimer clock;
