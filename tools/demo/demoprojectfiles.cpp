@@ -1,5 +1,7 @@
 #include "demoprojectfiles.h"
 
+#include "formatbytesize.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
@@ -121,11 +123,10 @@ QMap<QString, QByteArray> payloadFiles(const Project &project, bool small, const
     const QByteArray bytes = payload(project, small);
     return {
         {QStringLiteral("README.md"),
-         readme(project, QStringLiteral("## 文件\n\n| 文件 | 大小 |\n|---|---|\n| `%1` | %2 KB |\n\n"
+         readme(project, QStringLiteral("## 文件\n\n| 文件 | 大小 |\n|---|---|\n| `%1` | %2 |\n\n"
                                         "校验：`sha256sum -c SHA256SUMS`。\n\n"
                                         "> 演示数据：`%1` 是随机字节，只为让下载的进度与网速看得见。")
-                            .arg(file)
-                            .arg(bytes.size() / 1024))},
+                            .arg(file, formatByteSize(bytes.size())))},
         {file, bytes},
         {QStringLiteral("SHA256SUMS"),
          QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  " + file.toUtf8() + '\n'},

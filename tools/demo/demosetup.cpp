@@ -105,8 +105,11 @@ bool DemoSetup::run()
         return fail(QStringLiteral("two different ports are needed"));
     if (!QDir().mkpath(m_options.dir))
         return fail(QStringLiteral("cannot create ") + m_options.dir);
+    QMap<QString, DemoSite::ProjectTree> trees;
+    for (const DemoCatalogue::Project &project : DemoCatalogue::projects())
+        trees.insert(QString::fromUtf8(project.name), DemoProjectFiles::files(project, m_options.small));
     QString publicKey;
-    return buildRepositories() && writeSite() && writeUsers() && makeKey(&publicKey) && makePackage()
+    return buildRepositories(trees) && writeSite(trees) && writeUsers() && makeKey(&publicKey) && makePackage()
         && writeDeployment(publicKey) && writeConfig() && followManifestAddress();
 }
 
@@ -122,7 +125,7 @@ bool DemoSetup::writeIfChanged(const QString &filePath, const QByteArray &conten
     return true;
 }
 
-bool DemoSetup::buildRepositories()
+bool DemoSetup::buildRepositories(const QMap<QString, DemoSite::ProjectTree> &trees)
 {
     RepoFixture fixture(m_options.dir);
     for (const DemoCatalogue::Project &project : DemoCatalogue::projects()) {
@@ -130,7 +133,7 @@ bool DemoSetup::buildRepositories()
         repository.name = QString::fromUtf8(project.name);
         repository.path = QString::fromUtf8(project.path);
         repository.groups = QString::fromUtf8(project.groups).split(QLatin1Char(','));
-        repository.files = DemoProjectFiles::files(project, m_options.small);
+        repository.files = trees.value(repository.name);
         fixture.addProject(repository);
     }
     const QMap<QString, QByteArray> catalogue =
@@ -142,9 +145,9 @@ bool DemoSetup::buildRepositories()
     return true;
 }
 
-bool DemoSetup::writeSite()
+bool DemoSetup::writeSite(const QMap<QString, DemoSite::ProjectTree> &trees)
 {
-    const QMap<QString, QByteArray> site = DemoSite::pages();
+    const QMap<QString, QByteArray> site = DemoSite::pages(trees);
     for (auto it = site.cbegin(); it != site.cend(); ++it) {
         // Pages without a suffix are folders with an index page, so that the
         // server gives them as HTML.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demosite.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -59,8 +61,8 @@ public:
     QString manifestUrl() const;
 
 private:
-    bool buildRepositories();
-    bool writeSite();
+    bool buildRepositories(const QMap<QString, DemoSite::ProjectTree> &trees);
+    bool writeSite(const QMap<QString, DemoSite::ProjectTree> &trees);
     bool writeUsers();
     bool makeKey(QString *publicKey);
     bool makePackage();

@@ -1,7 +1,7 @@
 #include "demosite.h"
 
 #include "democatalogue.h"
-#include "demoprojectfiles.h"
+#include "formatbytesize.h"
 
 namespace DemoSite {
 
@@ -275,16 +275,12 @@ QByteArray clientPage()
     return page(QLatin1String(kClientPage), QStringLiteral("下载 Korvan 客户端"), body);
 }
 
-QByteArray renderProject(const DemoCatalogue::Project &project)
+QByteArray renderProject(const DemoCatalogue::Project &project, const ProjectTree &files)
 {
-    // The small payloads: the page lists the files, the sizes are the demo's.
-    const QMap<QString, QByteArray> files = DemoProjectFiles::files(project, true);
     QString rows;
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         rows += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>")
-                    .arg(it.key().toHtmlEscaped(), project.blobMiB > 0 && it.value().size() > 4096
-                                                       ? QStringLiteral("%1 MB").arg(project.blobMiB)
-                                                       : QStringLiteral("%1 B").arg(it.value().size()));
+                    .arg(it.key().toHtmlEscaped(), formatByteSize(it.value().size()));
     const QString path = QLatin1String(kProjectPagesDir) + QLatin1Char('/') + QString::fromUtf8(project.name);
     const QString body = QStringLiteral("<section><p class=\"muted\">Astrel / %1</p><h1>%2</h1><p>%3</p>"
                                         "<h2>文件</h2><table>%4</table><h2>README.md</h2><pre>%5</pre></section>")
@@ -295,7 +291,7 @@ QByteArray renderProject(const DemoCatalogue::Project &project)
 
 } // namespace
 
-QMap<QString, QByteArray> pages()
+QMap<QString, QByteArray> pages(const QMap<QString, ProjectTree> &trees)
 {
     QMap<QString, QByteArray> site{
         {QStringLiteral("index.html"), homePage()},
@@ -316,7 +312,7 @@ QMap<QString, QByteArray> pages()
     }
     for (const DemoCatalogue::Project &project : DemoCatalogue::projects())
         site.insert(QLatin1String(kProjectPagesDir) + QLatin1Char('/') + QString::fromUtf8(project.name),
-                    renderProject(project));
+                    renderProject(project, trees.value(QString::fromUtf8(project.name))));
     return site;
 }
 

@@ -24,8 +24,12 @@ inline constexpr char kClientPage[] = "korvan.html";
 // README).
 inline constexpr char kProjectPagesDir[] = "gitee";
 
+// A project's files as its repository holds them: relative path -> content.
+using ProjectTree = QMap<QString, QByteArray>;
+
 // Site path (no leading "/") -> page. A path without ".html" is a page the
-// server must give as HTML: its file is path + "/index.html".
-QMap<QString, QByteArray> pages();
+// server must give as HTML: its file is path + "/index.html". trees: the
+// files of every project by repository name, for the project pages.
+QMap<QString, QByteArray> pages(const QMap<QString, ProjectTree> &trees);
 
 } // namespace DemoSite
