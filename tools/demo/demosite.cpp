@@ -123,13 +123,19 @@ QString linkList(const QString &root, const QVector<Link> &links, QString (*page
     return items;
 }
 
+QString specRows(const Product &product)
+{
+    QString rows;
+    for (const DemoCatalogue::Spec &spec : product.specs)
+        rows += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(esc(spec.label), esc(spec.value));
+    return rows;
+}
+
 QByteArray renderProduct(const Product &product)
 {
     const QString path = DemoCatalogue::productPage(product);
     const QString root = rootOf(path);
-    QString specs;
-    for (const DemoCatalogue::Spec &spec : product.specs)
-        specs += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(esc(spec.label), esc(spec.value));
+    const QString specs = specRows(product);
     QString features;
     for (const char *feature : product.features)
         features += QStringLiteral("<li>%1</li>").arg(esc(feature));
@@ -156,9 +162,6 @@ QByteArray renderProduct(const Product &product)
 QByteArray renderDoc(const Product &product, const Link &link)
 {
     const QString path = DemoCatalogue::docPage(link);
-    QString pins;
-    for (const DemoCatalogue::Spec &spec : product.specs)
-        pins += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(esc(spec.label), esc(spec.value));
     const QString body =
         QStringLiteral("<section><p class=\"muted\">%1 · 在线文档</p><h1>%2</h1>"
                        "<h2>1 概述</h2><p>%3。本文介绍上电、下载与调试的基本步骤。</p>"
@@ -167,7 +170,7 @@ QByteArray renderDoc(const Product &product, const Link &link)
                        "<li>打开 Astrel Flash，选择串口与固件。</li><li>点击「下载」，等待进度到 100%。</li></ol>"
                        "<h2>4 常见问题</h2><p><b>找不到串口？</b> 换一根能传数据的 USB 线，或检查驱动。</p>"
                        "</section>")
-            .arg(esc(product.name), esc(link.title), esc(product.tagline), pins);
+            .arg(esc(product.name), esc(link.title), esc(product.tagline), specRows(product));
     return page(path, QString::fromUtf8(link.title), body);
 }
 
