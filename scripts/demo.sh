@@ -14,10 +14,23 @@
 #   KORVAN_DEMO_PORT      the stand-in's port (default: 38443)
 #   KORVAN_DEMO_GIT_PORT  git daemon's port (default: 38418)
 #   KORVAN_DEMO_SMALL=1   small payloads instead of megabytes (tests)
+#   KORVAN_DEMO_RATE      git daemon's sending rate in bytes a second, as pv
+#                         reads it (default: 2m), so downloads take seconds
+#                         as over a real link and their progress and speed
+#                         can be followed
 #   KORVAN_BUILD_DIR      the build (default: build)
 # The catalogue's links and deploy.ini carry the ports; setup rewrites them
 # when a port changes.
 set -euo pipefail
+
+# git daemon runs this for every pack it sends (uploadpack.packObjectsHook):
+#   demo.sh throttle git pack-objects ...
+if [ "${1:-}" = throttle ]; then
+  shift
+  "$@" | pv -q -L "${KORVAN_DEMO_RATE:-2m}"
+  exit
+fi
+
 repo_root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KORVAN_BUILD_DIR:-$repo_root/build}"
 demo_dir="${KORVAN_DEMO_DIR:-$repo_root/out/demo}"
@@ -73,6 +86,11 @@ start_servers() {
     sleep 0.1
   done
 
+  command -v pv >/dev/null || die "pv is missing (run ./scripts/deps.sh)"
+  # The hook is run by a shell, which expands the variable: no quoting of
+  # the script's path inside git's configuration.
+  KORVAN_DEMO_SCRIPT="$repo_root/scripts/demo.sh" \
+  GIT_CONFIG_PARAMETERS="'uploadpack.packobjectshook'='\"\$KORVAN_DEMO_SCRIPT\" throttle'" \
   "$(git --exec-path)/git-daemon" --reuseaddr --listen=127.0.0.1 --port="$git_port" \
     --base-path="$demo_dir/remote" --export-all --informative-errors "$demo_dir/remote" &
   daemon_pid=$!

@@ -11,6 +11,8 @@ packages=(
   # tests only: decodes the WeChat QR image back to its address
   zbar-tools
   xvfb xauth fonts-wqy-microhei
+  # the local demo: git daemon's pace (pv)
+  pv
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy
 )

@@ -52,7 +52,7 @@ QVector<Category> makeCategories()
          }},
         {"02_linux.json", "Linux 开发板",
          {
-             {"mp157", "Astrel MP157 Linux 开发板", "A7 双核 + M4 协处理器，Linux 驱动与 Qt 应用开发", "#2d5d2a",
+             {"mp157", "Astrel MP157 开发板", "A7 双核 + M4 协处理器，Linux 驱动与 Qt 应用开发", "#2d5d2a",
               "AS-MP157",
               {{"处理器", "2×Cortex-A7 650 MHz + Cortex-M4"}, {"内存", "512 MB DDR3"},
                {"存储", "8 GB eMMC"}, {"接口", "千兆网口、USB Host、HDMI、CAN"}},
