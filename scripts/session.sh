@@ -9,15 +9,12 @@
 set -euo pipefail
 install_dir="$(cd "${1:?usage: $0 INSTALLATION}" && pwd)"
 
-# Processes whose executable is the installation's Korvan or its updater.
+# Processes whose executable is the installation's Korvan or its updater
+# (one find, not a program per process: the machine may run thousands).
 installation_pids() {
-  local exe pid
-  for exe in /proc/[0-9]*/exe; do
-    pid="${exe#/proc/}"; pid="${pid%/exe}"
-    case "$(readlink "$exe" 2>/dev/null)" in
-      "$install_dir/Korvan" | "$install_dir/Update") echo "$pid" ;;
-    esac
-  done
+  find /proc -mindepth 2 -maxdepth 2 -name exe \
+    \( -lname "$install_dir/Korvan" -o -lname "$install_dir/Update" \) 2>/dev/null |
+    cut -d/ -f3 || true # find complains of processes that end while it reads
 }
 
 end_all() {
@@ -26,10 +23,10 @@ end_all() {
   [ -z "$pids" ] && return
   # shellcheck disable=SC2086
   kill -TERM $pids 2>/dev/null || true
-  local tries=0
+  local deadline=$((SECONDS + 10))
   while pids="$(installation_pids)" && [ -n "$pids" ]; do
     # One that ignores TERM for ten seconds is killed.
-    if [ $((tries += 1)) -eq 50 ]; then
+    if [ "$SECONDS" -ge "$deadline" ]; then
       # shellcheck disable=SC2086
       kill -KILL $pids 2>/dev/null || true
     fi
