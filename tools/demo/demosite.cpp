@@ -37,6 +37,7 @@ h2 { font-size: 18px; border-left: 4px solid ACCENT; padding-left: 10px; margin:
 table { border-collapse: collapse; width: 100%; }
 td, th { border-bottom: 1px solid #e6e9ec; padding: 8px 10px; text-align: left; vertical-align: top; }
 th { width: 120px; color: #5b6268; font-weight: normal; }
+.files th { width: auto; white-space: nowrap; font-family: monospace; }
 ul { margin: 4px 0; padding-left: 22px; }
 .grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); gap: 14px; }
 .card { background: #fff; border-radius: 10px; padding: 14px 18px; box-shadow: 0 1px 3px rgba(0,0,0,.08); }
@@ -286,7 +287,7 @@ QByteArray renderProject(const DemoCatalogue::Project &project, const ProjectTre
                     .arg(it.key().toHtmlEscaped(), formatByteSize(it.value().size()));
     const QString path = QLatin1String(kProjectPagesDir) + QLatin1Char('/') + QString::fromUtf8(project.name);
     const QString body = QStringLiteral("<section><p class=\"muted\">Astrel / %1</p><h1>%2</h1><p>%3</p>"
-                                        "<h2>文件</h2><table>%4</table><h2>README.md</h2><pre>%5</pre></section>")
+                                        "<h2>文件</h2><table class=\"files\">%4</table><h2>README.md</h2><pre>%5</pre></section>")
                              .arg(esc(project.name), esc(project.title), esc(project.summary), rows,
                                   QString::fromUtf8(files.value(QStringLiteral("README.md"))).toHtmlEscaped());
     return page(path, QString::fromUtf8(project.title), body);
