@@ -13,9 +13,10 @@ namespace CatalogueRows {
 QtTreeWidgetItem *productRow(int id, const QJsonValue &product)
 {
     const QJsonObject object = product.toObject();
+    // An element that is no object is kept as an empty object.
     return new QtTreeWidgetItem(id, ProductInfo::stringValue(object, ProductInfo::kProductName), QString(),
-                                ProductInfo::stringValue(object, ProductInfo::kProductLink), QJsonValue(object),
-                                false);
+                                ProductInfo::stringValue(object, ProductInfo::kProductLink),
+                                product.isObject() ? product : QJsonValue(QJsonObject()), false);
 }
 
 QtTreeWidgetItem *categoryRow(int id, const QString &filePath)
@@ -24,12 +25,13 @@ QtTreeWidgetItem *categoryRow(int id, const QString &filePath)
     QJsonArray products;
     if (!CatalogueReader::readCategory(filePath, &name, &products))
         return nullptr;
-    auto *category = new QtTreeWidgetItem(id, name, true);
-    for (int j = 0; j < products.size(); ++j) {
-        const int productId = TreeItemId::child(id, j);
+    auto *category = new QtTreeWidgetItem(id, std::move(name), true);
+    int j = 0;
+    for (const QJsonValue &product : qAsConst(products)) {
+        const int productId = TreeItemId::child(id, j++);
         if (productId == TreeItemId::kNone)
             break;
-        category->addChild(productId, productRow(productId, products.at(j)));
+        category->addChild(productId, productRow(productId, product));
     }
     return category;
 }
