@@ -420,7 +420,7 @@ private slots:
             QVERIFY(fetch(QUrl(base + "/standin/wechat/confirm?rd=318705" + confirmQuery), &reply));
             QCOMPARE(reply.status, confirmStatus);
             if (confirmStatus == 200)
-                QCOMPARE(reply.body.trimmed(), QByteArray("confirmed"));
+                QCOMPARE(reply.body, QByteArray("confirmed"));
         }
         QJsonObject answer;
         const auto poll = [&] {
