@@ -13,8 +13,8 @@ packages=(
   # tests only: makes a certificate for the stand-in server's --cert option
   openssl
   xvfb xauth fonts-wqy-microhei
-  # the local demo: git daemon's pace (pv)
-  pv
+  # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh)
+  pv xdotool imagemagick
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy
 )
