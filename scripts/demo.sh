@@ -70,14 +70,12 @@ stop_all() {
 
 start_servers() {
   [ -n "$KORVAN_STANDIN" ] || die "the build has no stand-in server"
-  local server="$demo_dir/server"
-  [ -f "$server/users.txt" ] || die "no demo in $demo_dir (run demo.sh setup)"
+  local server="$demo_dir/server" arguments=()
+  [ -f "$server/standin-arguments" ] || die "no demo in $demo_dir (run demo.sh setup)"
+  # Users, site, WeChat confirmation and the update offer, as setup made them.
+  mapfile -d '' arguments < "$server/standin-arguments"
   rm -f "$server/ca.pem" "$server/standin.out"
-  "$KORVAN_STANDIN" --dir "$server" --port "$port" --write-ca "$server/ca.pem" \
-    --users "$server/users.txt" --www "$demo_dir/www" --wechat-confirm-after 4000 \
-    --version 1.0.2.7 --notes "$(cat "$demo_dir/update/notes.txt")" \
-    --package "$demo_dir/update/Korvan-1.0.2.7.zip" \
-    --signature "$demo_dir/update/Korvan-1.0.2.7.zip.sig" \
+  "$KORVAN_STANDIN" --dir "$server" --port "$port" --write-ca "$server/ca.pem" "${arguments[@]}" \
     >"$server/standin.out" &
   standin_pid=$!
   # Its first line comes once it listens (after writing the authority).

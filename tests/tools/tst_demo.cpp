@@ -86,7 +86,9 @@ private:
     QString deploymentFile() const { return installation() + QLatin1Char('/') + QLatin1String(kDeploymentFileName); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<RepoFixture> m_fixture; // the demo's layout, read only
+    // The demo's layout, read only.
+    std::unique_ptr<RepoFixture> m_fixture;
+    std::unique_ptr<DemoSetup> m_layout;
     quint16 m_port = 0;
     quint16 m_gitPort = 0;
     QProcess m_server;
@@ -160,6 +162,9 @@ void tst_Demo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_fixture = std::make_unique<RepoFixture>(m_dir.path());
+    DemoSetup::Options layout;
+    layout.dir = m_dir.path();
+    m_layout = std::make_unique<DemoSetup>(layout);
     m_port = freePort();
     m_gitPort = freePort();
     QVERIFY(m_port != 0 && m_gitPort != 0 && m_port != m_gitPort);
@@ -305,10 +310,10 @@ void tst_Demo::updateOffer()
 
     const auto package = fetch(QNetworkRequest(QUrl(hostUrl(QStringLiteral("http"), server, QStringLiteral("/up/Korvan")))));
     QCOMPARE(package->error(), QNetworkReply::NoError);
-    const QString packageFile = m_dir.path() + QStringLiteral("/update/") + QLatin1String(DemoSetup::kPackageName);
+    const QString packageFile = m_layout->packageFile();
     QCOMPARE(package->readAll(), readFile(packageFile));
-    QVERIFY(package->rawHeader("Content-Disposition").endsWith(QByteArray("filename=") + DemoSetup::kPackageName));
-    QCOMPARE(package->rawHeader("X-Package-Signature"), readFile(packageFile + QStringLiteral(".sig")).trimmed());
+    QVERIFY(package->rawHeader("Content-Disposition").endsWith("filename=" + QFileInfo(packageFile).fileName().toUtf8()));
+    QCOMPARE(package->rawHeader("X-Package-Signature"), readFile(m_layout->signatureFile()).trimmed());
 }
 
 void tst_Demo::pages_data()

@@ -20,11 +20,16 @@
 namespace {
 
 constexpr char kLoopback[] = "127.0.0.1";
-constexpr char kNotesEntry[] = "更新说明-1.0.2.7.txt";
-constexpr char kReleaseNotes[] = "V1.0.2.7 更新内容：\n"
+constexpr char kReleaseNotes[] = "V%1 更新内容：\n"
                                  "1. 下载列表的网速显示更平稳。\n"
                                  "2. 产品页加载更快，切换产品不再闪烁。\n"
                                  "3. 修正微信扫码登录偶尔超时的问题。\n";
+
+QString offered(const char *pattern)
+{
+    return QString::fromUtf8(pattern).arg(QLatin1String(DemoSetup::kOfferedVersion));
+}
+
 QString hostAndPort(quint16 port)
 {
     return QStringLiteral("%1:%2").arg(QLatin1String(kLoopback)).arg(port);
@@ -68,9 +73,14 @@ QString DemoSetup::caFile() const
     return serverPath() + QStringLiteral("/ca.pem");
 }
 
+QString DemoSetup::serverArgumentsFile() const
+{
+    return serverPath() + QStringLiteral("/standin-arguments");
+}
+
 QString DemoSetup::packageFile() const
 {
-    return path(QStringLiteral("update/")) + QLatin1String(kPackageName);
+    return path(QStringLiteral("update/")) + offered("Korvan-%1.zip");
 }
 
 QString DemoSetup::signatureFile() const
@@ -110,7 +120,7 @@ bool DemoSetup::run()
         trees.insert(QString::fromUtf8(project.name), DemoProjectFiles::files(project, m_options.small));
     QString publicKey;
     return buildRepositories(trees) && writeSite(trees) && writeUsers() && makeKey(&publicKey) && makePackage()
-        && writeDeployment(publicKey) && writeConfig() && followManifestAddress();
+        && writeDeployment(publicKey) && writeConfig() && writeServerArguments() && followManifestAddress();
 }
 
 bool DemoSetup::writeIfChanged(const QString &filePath, const QByteArray &content)
@@ -201,14 +211,14 @@ bool DemoSetup::makeKey(QString *publicKey)
 
 bool DemoSetup::makePackage()
 {
-    const QByteArray notes(kReleaseNotes);
+    const QByteArray notes = offered(kReleaseNotes).toUtf8();
     QFile stored(notesFile());
     const bool current = stored.open(QIODevice::ReadOnly) && stored.readAll() == notes
                       && QFileInfo::exists(packageFile());
     stored.close();
     if (!current) {
         QTemporaryDir content;
-        QFile entry(content.filePath(QString::fromUtf8(kNotesEntry)));
+        QFile entry(content.filePath(offered("更新说明-%1.txt")));
         if (!content.isValid() || !entry.open(QIODevice::WriteOnly) || entry.write(notes) != notes.size())
             return fail(QStringLiteral("cannot write the release notes"));
         entry.close();
@@ -270,6 +280,23 @@ bool DemoSetup::writeConfig()
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError || fail(QStringLiteral("cannot write ") + configFile);
+}
+
+bool DemoSetup::writeServerArguments()
+{
+    const QStringList arguments{
+        QStringLiteral("--users"), usersFile(),
+        QStringLiteral("--www"), sitePath(),
+        QStringLiteral("--wechat-confirm-after"), QString::number(kWeChatConfirmMs),
+        QStringLiteral("--version"), QLatin1String(kOfferedVersion),
+        QStringLiteral("--notes"), offered(kReleaseNotes).trimmed(),
+        QStringLiteral("--package"), packageFile(),
+        QStringLiteral("--signature"), signatureFile(),
+    };
+    QByteArray content;
+    for (const QString &argument : arguments)
+        content += argument.toUtf8() + '\0';
+    return writeIfChanged(serverArgumentsFile(), content);
 }
 
 bool DemoSetup::followManifestAddress()

@@ -13,7 +13,8 @@
 //                      git daemon on the git port)
 //   work/              their source trees
 //   www/               the web site the stand-in serves (--www)
-//   server/users.txt   the stand-in's users (--users)
+//   server/            the stand-in's folder: its users (--users) and the
+//                      arguments that make it this demo's server
 //   keys/              the signing key of the demo's update packages
 //   update/            the update package, its signature and release notes
 //   workspace/Korvan/  the installation: deploy.ini pointing every host at
@@ -39,9 +40,10 @@ public:
     static constexpr char kUserDisplayName[] = "演示用户";
     static constexpr char kUserId[] = "10086";
 
-    // The version the demo's update server offers, and its package.
+    // The version the demo's update server offers.
     static constexpr char kOfferedVersion[] = "1.0.2.7";
-    static constexpr char kPackageName[] = "Korvan-1.0.2.7.zip";
+    // A WeChat code is confirmed this long after the program first shows it.
+    static constexpr int kWeChatConfirmMs = 4000;
 
     explicit DemoSetup(Options options);
 
@@ -54,6 +56,9 @@ public:
     QString usersFile() const;
     QString serverPath() const;
     QString caFile() const;
+    // The stand-in's arguments besides --dir, --port and --write-ca, each
+    // ended by a NUL byte (the release notes span lines).
+    QString serverArgumentsFile() const;
     QString packageFile() const;
     QString signatureFile() const;
     QString notesFile() const;
@@ -68,6 +73,7 @@ private:
     bool makePackage();
     bool writeDeployment(const QString &publicKey);
     bool writeConfig();
+    bool writeServerArguments();
     bool followManifestAddress();
 
     bool writeIfChanged(const QString &path, const QByteArray &content);
