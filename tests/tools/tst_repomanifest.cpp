@@ -131,6 +131,28 @@ private slots:
         QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safe);
     }
 
+    void installationProblem_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("installation");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("a checkout beside the installation") << "/w/board-a/docs" << "/w/Korvan" << true;
+        QTest::newRow("a sibling whose name starts alike") << "/w/Korvan2" << "/w/Korvan" << true;
+        QTest::newRow("a git directory in .repo") << "/w/.repo/projects/Korvan.git" << "/w/Korvan" << true;
+        QTest::newRow("no installation") << "/w/Korvan" << "" << true;
+        QTest::newRow("the installation") << "/w/Korvan" << "/w/Korvan" << false;
+        QTest::newRow("inside it") << "/w/Korvan/repo_bin" << "/w/Korvan" << false;
+        QTest::newRow("holding it") << "/w/apps" << "/w/apps/Korvan" << false;
+        QTest::newRow("installation at the root") << "/w/x" << "/" << false;
+    }
+    void installationProblem()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, installation);
+        QFETCH(bool, safe);
+        QCOMPARE(RepoPathCheck::installationProblem(place, installation).isEmpty(), safe);
+    }
+
     void listFilter_data()
     {
         QTest::addColumn<QStringList>("groups");
