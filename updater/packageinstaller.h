@@ -8,15 +8,19 @@
 // Installs an update package (a ZIP archive) over an installation directory,
 // all or nothing.
 //
-// Every entry is checked before anything is written: a package with an unsafe
-// entry name (see resolveEntryPath) or a symbolic-link entry is refused whole.
+// Every entry is checked before anything is written. The package is refused
+// whole when an entry name is unsafe (see resolveEntryPath), an entry is a
+// symbolic link, or an entry's destination passes through a symbolic link
+// that already exists in the installation (or, for a folder entry, is one).
 // The entries are then unpacked into a staging folder under the installation's
 // temp folder, on the same file system, and only when every entry was written
 // are the files renamed over the installation, in archive order. A rename
 // replaces a file without opening it, so files of a program that is still
 // running are replaced too. Should a rename fail, the files already replaced
 // are put back. Unix permission bits of the entries are kept; a file entry
-// without them takes over the permissions of the file it replaces.
+// without them takes over the permissions of the file it replaces. A folder
+// entry's bits apply only to a folder the package creates, and its owner
+// always keeps read, write and search: an existing folder keeps its own.
 class PackageInstaller
 {
 public:
@@ -41,6 +45,7 @@ private:
     };
 
     bool readEntries(const QString &packagePath);
+    bool checkDestination(const Entry &entry, const QString &packagePath);
     bool stage(const QString &packagePath, const QString &stagingRoot);
     bool moveIntoPlace(const QString &stagingRoot, const QString &backupRoot);
     bool fail(const QString &reason);
