@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -76,11 +77,19 @@ void removeCreatedFolders(const QStringList &created)
 // locked a folder would stop the next update.
 constexpr QFile::Permissions kFolderOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+constexpr int kBytesPerMiB = 1024 * 1024;
+
 } // namespace
 
 PackageInstaller::PackageInstaller(const QString &targetDir)
     : m_root(Platform::withTrailingSlash(QDir::cleanPath(targetDir)))
+    , m_freeSpace([](const QString &dir) { return QStorageInfo(dir).bytesAvailable(); })
 {
+}
+
+void PackageInstaller::setFreeSpace(FreeSpace freeSpace)
+{
+    m_freeSpace = std::move(freeSpace);
 }
 
 QStringList PackageInstaller::install(const QString &packagePath)
@@ -122,6 +131,7 @@ bool PackageInstaller::readEntries(const QString &packagePath)
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("cannot open the package %1 (ZIP error %2)")
                         .arg(packagePath).arg(zip.getZipError()));
+    quint64 unpackedSize = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
@@ -135,10 +145,23 @@ bool PackageInstaller::readEntries(const QString &packagePath)
                           info.getPermissions()});
         if (!checkDestination(m_entries.last(), packagePath))
             return false;
+        // Unpacking stops at the declared size of an entry (more data fails its
+        // check), so the declared sizes bound what is written.
+        unpackedSize += info.uncompressedSize;
     }
     if (zip.getZipError() != UNZ_OK)
         return fail(QStringLiteral("cannot list the package %1 (ZIP error %2)")
                         .arg(packagePath).arg(zip.getZipError()));
+
+    const qint64 free = m_freeSpace(m_root);
+    const qint64 limit = free >= 0 ? qMin(free, kMaxUnpackedSize) : kMaxUnpackedSize;
+    if (unpackedSize > quint64(limit))
+        return fail(QStringLiteral("refused %1: it unpacks to %2 MiB, more than the %3 MiB %4")
+                        .arg(packagePath)
+                        .arg(unpackedSize / kBytesPerMiB)
+                        .arg(limit / kBytesPerMiB)
+                        .arg(limit < kMaxUnpackedSize ? QStringLiteral("free for the installation")
+                                                      : QStringLiteral("a package may hold")));
     return true;
 }
 

@@ -5,13 +5,17 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Installs an update package (a ZIP archive) over an installation directory,
 // all or nothing.
 //
 // Every entry is checked before anything is written. The package is refused
 // whole when an entry name is unsafe (see resolveEntryPath), an entry is a
-// symbolic link, or an entry's destination passes through a symbolic link
-// that already exists in the installation (or, for a folder entry, is one).
+// symbolic link, an entry's destination passes through a symbolic link that
+// already exists in the installation (or, for a folder entry, is one), or the
+// entries together unpack to more than kMaxUnpackedSize or to more than the
+// free space of the installation's file system.
 // The entries are then unpacked into a staging folder under the installation's
 // temp folder, on the same file system, and only when every entry was written
 // are the files renamed over the installation, in archive order. A rename
@@ -24,8 +28,16 @@
 class PackageInstaller
 {
 public:
+    // Largest total size of the entries, unpacked.
+    static constexpr qint64 kMaxUnpackedSize = qint64(2) * 1024 * 1024 * 1024;
+
     // targetDir: the installation directory, absolute.
     explicit PackageInstaller(const QString &targetDir);
+
+    // Bytes free for the installation on its file system; negative when
+    // unknown. The file system's own figure unless a test sets another.
+    using FreeSpace = std::function<qint64(const QString &dir)>;
+    void setFreeSpace(FreeSpace freeSpace);
 
     // Installs the package at packagePath and returns the installed paths in
     // archive order, one per entry (absolute; a folder entry ends in "/").
@@ -51,6 +63,7 @@ private:
     bool fail(const QString &reason);
 
     QString m_root; // the target directory with one trailing "/"
+    FreeSpace m_freeSpace;
     QString m_error;
     QVector<Entry> m_entries;
 };

@@ -49,6 +49,8 @@ private slots:
     void permissionsOfEntriesWithoutMode();
     void refusesFolderWhereFileGoes();
     void failedMoveRestoresInstallation();
+    void sizeWithinFreeSpace_data();
+    void sizeWithinFreeSpace();
 };
 
 void TestPackageInstaller::resolveEntryPath_data()
@@ -205,6 +207,39 @@ void TestPackageInstaller::failedMoveRestoresInstallation()
     QVERIFY2(installer.errorString().contains("locked/file.txt"), qPrintable(installer.errorString()));
     QCOMPARE(treeSnapshot(inst.dir), before);
     QCOMPARE(readFile(inst.dir + "/Korvan"), QByteArray("old program"));
+}
+
+// What a package unpacks to must fit the free space of the installation's
+// file system (and the cap, tested with the program).
+void TestPackageInstaller::sizeWithinFreeSpace_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("installed");
+    const qint64 size = 3 * 1024 * 1024;
+    QTest::newRow("fits") << size << true;
+    QTest::newRow("a byte too large") << size - 1 << false;
+    QTest::newRow("free space unknown") << qint64(-1) << true;
+}
+
+void TestPackageInstaller::sizeWithinFreeSpace()
+{
+    QFETCH(qint64, free);
+    QFETCH(bool, installed);
+    Installation inst;
+    const QByteArray mib(1024 * 1024, 'x');
+    QVERIFY(writePackage(inst.package, {{"a.bin", mib}, {"sub/", {}}, {"sub/b.bin", mib + mib}}));
+    const QStringList before = treeSnapshot(inst.dir);
+
+    PackageInstaller installer(inst.dir);
+    QString asked;
+    installer.setFreeSpace([&](const QString &dir) {
+        asked = dir;
+        return free;
+    });
+    QCOMPARE(installer.install(inst.package).size(), installed ? 3 : 0);
+    QCOMPARE(QDir::cleanPath(asked), inst.dir);
+    if (!installed)
+        QCOMPARE(treeSnapshot(inst.dir), before);
 }
 
 QTEST_GUILESS_MAIN(TestPackageInstaller)

@@ -147,6 +147,7 @@ private slots:
     void folderModesNeverLockTheInstallation();
     void recordWithoutTempFolder_data();
     void recordWithoutTempFolder();
+    void refusedOverTheSizeCap();
     void harmlessNames();
     void corruptSecondEntry();
     void missingProgram();
@@ -351,6 +352,25 @@ void TestUpdate::recordWithoutTempFolder()
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
     verifyRecord(inst, run, installed ? QStringList{inst.dir + "/a.txt"} : QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
+// A small package may unpack to gigabytes. One whose entries add up to more
+// than 2 GiB is refused before anything is unpacked.
+void TestUpdate::refusedOverTheSizeCap()
+{
+    constexpr qint64 kEntrySize = 16 * 1024 * 1024;
+    constexpr int kEntries = 129; // 2 GiB and 16 MiB
+    Installation inst;
+    const QString package = inst.rootPath + QStringLiteral("/update.zip");
+    QVERIFY(writeZeroPackage(package, kEntries, kEntrySize));
+    QVERIFY(QFileInfo(package).size() < 16 * 1024 * 1024);
+    const QStringList before = inst.snapshot();
+
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    verifyRecord(inst, run, {});
+    QCOMPARE(inst.snapshot(), before);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
 }
 
