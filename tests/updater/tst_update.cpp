@@ -181,7 +181,8 @@ void TestUpdate::installsPackageAndRestarts()
     const QList<QByteArray> restarted = inst.restarted();
     QCOMPARE(restarted.value(0), QByteArray("new"));
     QCOMPARE(restarted.value(2), QByteArray("0"));
-    QVERIFY(isRunningSleep(restarted.value(1).toLongLong()));
+    // It notes itself just before it becomes the sleep.
+    QTRY_VERIFY_WITH_TIMEOUT(isRunningSleep(restarted.value(1).toLongLong()), kRestartTimeoutMs);
 }
 
 void TestUpdate::unopenablePackage_data()
