@@ -128,6 +128,18 @@ void verifyRecord(const Installation &inst, const Installation::Run &run, const 
     QCOMPARE(log, expected);
 }
 
+// Runs the updater on a package it must refuse: the record lists nothing,
+// nothing below the root changes, and the old program is started all the same.
+void verifyRefused(const Installation &inst, const QString &package)
+{
+    const QStringList before = inst.snapshot();
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    verifyRecord(inst, run, {});
+    QCOMPARE(inst.snapshot(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PackageEntry)
@@ -240,13 +252,7 @@ void TestUpdate::refusedPackage()
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
     // Harmless entries around the bad one show that nothing at all is written.
     QVERIFY(writePackage(package, {{"good.txt", "good"}, bad, {"after.txt", "after"}}));
-    const QStringList before = inst.snapshot();
-
-    const Installation::Run run = inst.run({package, Platform::kMainProgram});
-    QCOMPARE(run.exitCode, 0);
-    verifyRecord(inst, run, {});
-    QCOMPARE(inst.snapshot(), before);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+    verifyRefused(inst, package);
 }
 
 // A folder of the installation that is a link (to a folder outside, say)
@@ -269,15 +275,9 @@ void TestUpdate::refusedThroughALinkedFolder()
     QVERIFY(QFile::link(outside, inst.dir + QStringLiteral("/data")));
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
     QVERIFY(writePackage(package, {{"good.txt", "good"}, entry}));
-    const QStringList before = inst.snapshot();
     const QFile::Permissions outsideMode = QFile::permissions(outside);
-
-    const Installation::Run run = inst.run({package, Platform::kMainProgram});
-    QCOMPARE(run.exitCode, 0);
-    verifyRecord(inst, run, {});
-    QCOMPARE(inst.snapshot(), before);
+    verifyRefused(inst, package);
     QCOMPARE(QFile::permissions(outside), outsideMode);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
 }
 
 // Folder entries carry modes. An existing folder keeps its own (a read-only
@@ -366,13 +366,7 @@ void TestUpdate::refusedOverTheSizeCap()
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
     QVERIFY(writeZeroPackage(package, kEntries, kEntrySize));
     QVERIFY(QFileInfo(package).size() < 16 * 1024 * 1024);
-    const QStringList before = inst.snapshot();
-
-    const Installation::Run run = inst.run({package, Platform::kMainProgram});
-    QCOMPARE(run.exitCode, 0);
-    verifyRecord(inst, run, {});
-    QCOMPARE(inst.snapshot(), before);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+    verifyRefused(inst, package);
 }
 
 void TestUpdate::harmlessNames()
