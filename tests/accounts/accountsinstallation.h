@@ -13,15 +13,17 @@
 #include <QtTest>
 
 // A temporary installation for the accounts tests: config.ini, deploy.ini
-// naming the forum host, and the user database the badge and the dialog use.
+// naming the forum host (by default a loopback port nothing listens on, where
+// requests fail at once), and the user database the badge and the dialog use.
 class AccountsInstallation
 {
 public:
-    AccountsInstallation()
+    explicit AccountsInstallation(const QString &forumHost = closedHost())
     {
         QVERIFY(m_dir.isValid());
         initAppEnvironment(m_dir.path());
         QtSqliteManager::instance()->openDatabase(g_appDirPath + QLatin1String(kUserDatabaseFileName));
+        setForumHost(forumHost);
     }
 
     QString path() const { return m_dir.path(); }
@@ -35,7 +37,7 @@ public:
         loadDeployment(g_appDirPath + QLatin1String(kDeploymentFileName));
     }
 
-    // A loopback port that nothing listens on: requests fail at once.
+    // A loopback port that nothing listens on.
     static QString closedHost()
     {
         QTcpServer server;

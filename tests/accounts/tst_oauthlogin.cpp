@@ -51,7 +51,6 @@ class TestOAuthLogin : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<AccountsInstallation> m_install;
-    QString m_forumHost;
     std::unique_ptr<QWebEnginePage> m_storePage;
 
     // Sets a cookie as a site would, then a sentinel after it; once the
@@ -76,8 +75,6 @@ private slots:
     void initTestCase()
     {
         m_install = std::make_unique<AccountsInstallation>();
-        m_forumHost = AccountsInstallation::closedHost();
-        m_install->setForumHost(m_forumHost);
         // The cookie store works once the profile has a page.
         m_storePage = std::make_unique<QWebEnginePage>(QWebEngineProfile::defaultProfile());
         QSignalSpy loaded(m_storePage.get(), &QWebEnginePage::loadFinished);

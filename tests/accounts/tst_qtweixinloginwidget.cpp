@@ -46,7 +46,6 @@ private slots:
     void initTestCase()
     {
         m_install = std::make_unique<AccountsInstallation>();
-        m_install->setForumHost(AccountsInstallation::closedHost());
     }
     void init() { g_isLoggedIn = false; }
 

@@ -117,7 +117,6 @@ private slots:
     void initTestCase()
     {
         m_install = std::make_unique<AccountsInstallation>();
-        m_install->setForumHost(AccountsInstallation::closedHost());
     }
     void init()
     {
