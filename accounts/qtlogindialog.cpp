@@ -225,6 +225,7 @@ void QtLoginDialog::autoLogin(const QString &name, const QString &passwordHash)
     m_userName->setText(name);
     m_password->setText(passwordHash);
     passwordIsHash = true;
+    m_retries = 0;
     sendLoginRequest(name, passwordHash);
     exec();
 }
