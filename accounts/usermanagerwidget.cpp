@@ -65,6 +65,11 @@ UserManagerWidget::UserManagerWidget(QWidget *parent)
 
 UserManagerWidget::~UserManagerWidget() = default;
 
+QtLoginDialog *UserManagerWidget::loginDialog() const
+{
+    return m_loginDialog;
+}
+
 QSize UserManagerWidget::sizeHint() const
 {
     return QSize(BadgeLayout::kWidth, BadgeLayout::kHeight);

@@ -33,7 +33,7 @@ public:
     QString userText() const { return m_userText; }
     QChar glyph() const { return m_glyph; }
     // The kept sign-in dialog, if any (tests).
-    QtLoginDialog *loginDialog() const { return m_loginDialog; }
+    QtLoginDialog *loginDialog() const;
 
     static constexpr char kLogoutText[] = "退出登录";
     static constexpr int kMessageMs = 2000;

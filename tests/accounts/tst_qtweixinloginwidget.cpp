@@ -45,6 +45,7 @@ private:
 private slots:
     void initTestCase()
     {
+        qRegisterMetaType<QNetworkReply *>(); // for the spies on the manager's finished()
         m_install = std::make_unique<AccountsInstallation>();
     }
     void init() { g_isLoggedIn = false; }

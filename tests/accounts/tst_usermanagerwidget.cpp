@@ -4,6 +4,7 @@
 // message and cookie wipe, and the right button doing nothing.
 #include "accountsinstallation.h"
 #include "iconglyphs.h"
+#include "modalwatcher.h"
 #include "palette.h"
 #include "qtlogindialog.h"
 #include "qtmessagetip.h"
@@ -29,35 +30,6 @@ constexpr int kWaitMs = 20000;
 
 const QString kSignedOut = QStringLiteral("请登录");
 const QString kSuperAdminText = QStringLiteral("超级管理员，欢迎您!");
-
-// Calls act with the next modal dialog or popup menu once it is up. The
-// checks run from inside the modal loop, where the test's own code is
-// suspended.
-class ModalWatcher : public QObject
-{
-public:
-    using Act = std::function<void(QWidget *)>;
-    explicit ModalWatcher(Act act)
-        : m_act(std::move(act))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activePopupWidget();
-            if (!modal)
-                modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            m_timer.stop();
-            seen = modal;
-            m_act(modal);
-        });
-        m_timer.start(20);
-    }
-    QPointer<QWidget> seen;
-
-private:
-    Act m_act;
-    QTimer m_timer;
-};
 
 void press(QWidget *widget, Qt::MouseButton button)
 {
@@ -110,7 +82,7 @@ private:
             QTest::keyClick(name, Qt::Key_Return);
         });
         press(m_badge, Qt::LeftButton);
-        QVERIFY(watcher.seen);
+        QVERIFY(watcher.fired);
     }
 
 private slots:
@@ -237,7 +209,7 @@ private slots:
             menu->close();
         });
         press(m_badge, Qt::LeftButton);
-        QVERIFY(watcher.seen);
+        QVERIFY(watcher.fired);
         QCOMPARE(menuAt, m_badge->mapToGlobal(m_badge->rect().bottomRight()));
 
         QVERIFY(!g_isLoggedIn);
@@ -272,7 +244,7 @@ private slots:
         press(m_badge, Qt::MiddleButton);
         QCOMPARE(m_badge->userText(), before);
         QVERIFY(m_badge->loginDialog() == nullptr);
-        QVERIFY(watcher.seen.isNull());
+        QVERIFY(!watcher.fired);
         QVERIFY(!QApplication::activePopupWidget());
     }
 
@@ -297,7 +269,7 @@ private slots:
         ModalWatcher watcher([](QWidget *modal) { modal->close(); });
         m_badge->autoLogin();
         QVERIFY(m_badge->loginDialog() == nullptr);
-        QVERIFY(watcher.seen.isNull());
+        QVERIFY(!watcher.fired);
         QVERIFY(!g_isLoggedIn);
     }
 };
