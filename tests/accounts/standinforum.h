@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accountsinstallation.h"
 #include "certtrust.h"
 #include "forumlogin.h"
 #include "standinprocess.h"
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 // The stand-in forum for the sign-in tests: its users, its request log, and
 // requests made by the test itself.
@@ -121,5 +124,41 @@ inline QByteArray get(const QString &host, const QString &path)
     delete reply;
     return body;
 }
+
+} // namespace StandinForum
+
+namespace StandinForum {
+
+// The stand-in with the users above, its authority trusted in-process, and an
+// installation whose forum is that stand-in. Requests are read from the log
+// since the last mark().
+class Fixture
+{
+public:
+    // In initTestCase.
+    void start()
+    {
+        QVERIFY(m_usersDir.isValid());
+        const QString users = writeUsers(m_usersDir);
+        QVERIFY(!users.isEmpty());
+        m_server = std::make_unique<StandinProcess>(QStringList{QStringLiteral("--users"), users});
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QVERIFY(CertTrust::addTrustedCaFile(m_server->caFile()) > 0);
+        m_install = std::make_unique<AccountsInstallation>(m_server->hostAndPort());
+    }
+
+    StandinProcess &server() const { return *m_server; }
+    AccountsInstallation &install() const { return *m_install; }
+
+    // In init: later reads see only what comes after.
+    void mark() { m_mark = logMark(*m_server); }
+    QList<Request> requestsTo(const QString &targetPrefix) const { return requests(*m_server, targetPrefix, m_mark); }
+
+private:
+    QTemporaryDir m_usersDir;
+    std::unique_ptr<StandinProcess> m_server;
+    std::unique_ptr<AccountsInstallation> m_install;
+    qint64 m_mark = 0;
+};
 
 } // namespace StandinForum

@@ -50,14 +50,13 @@ class TestForumSignIn : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_usersDir;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<AccountsInstallation> m_install;
+    Fixture m_forum;
+    StandinProcess *m_server = nullptr;
+    AccountsInstallation *m_install = nullptr;
     std::unique_ptr<QtLoginDialog> m_dialog;
-    qint64 m_mark = 0; // the request log's size when the test function began
 
-    QList<Request> signIns() const { return signInRequests(*m_server, m_mark); }
-    QList<Request> weChatChecks(const QString &code) const { return requests(*m_server, kWeChatCheck + code, m_mark); }
+    QList<Request> signIns() const { return m_forum.requestsTo(QLatin1String(ForumLogin::kLoginPath)); }
+    QList<Request> weChatChecks(const QString &code) const { return m_forum.requestsTo(kWeChatCheck + code); }
 
     QLineEdit *userName() const { return m_dialog->findChildren<QLineEdit *>().value(0); }
     QLineEdit *password() const { return m_dialog->findChildren<QLineEdit *>().value(1); }
@@ -115,13 +114,9 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<QNetworkReply *>(); // for the spies on the manager's finished()
-        QVERIFY(m_usersDir.isValid());
-        const QString users = writeUsers(m_usersDir);
-        QVERIFY(!users.isEmpty());
-        m_server = std::make_unique<StandinProcess>(QStringList{QStringLiteral("--users"), users});
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        QVERIFY(CertTrust::addTrustedCaFile(m_server->caFile()) > 0);
-        m_install = std::make_unique<AccountsInstallation>(m_server->hostAndPort());
+        m_forum.start();
+        m_server = &m_forum.server();
+        m_install = &m_forum.install();
     }
     void init()
     {
@@ -132,7 +127,7 @@ private slots:
         m_install->clearUsers();
         QtSqliteManager::instance()->setClock([] { return QDateTime(QDate(2031, 6, 7), QTime(8, 9, 10)); });
         QtMessageTip::instance()->hide();
-        m_mark = logMark(*m_server);
+        m_forum.mark();
     }
     void cleanup()
     {

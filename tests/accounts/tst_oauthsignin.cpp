@@ -78,25 +78,18 @@ class TestOAuthSignIn : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_usersDir;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<AccountsInstallation> m_install;
-    qint64 m_mark = 0; // the request log's size when the test function began
+    Fixture m_forum;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_usersDir.isValid());
-        m_server = std::make_unique<StandinProcess>(QStringList{QStringLiteral("--users"), writeUsers(m_usersDir)});
-        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        QVERIFY(CertTrust::addTrustedCaFile(m_server->caFile()) > 0);
-        m_install = std::make_unique<AccountsInstallation>(m_server->hostAndPort());
+        m_forum.start();
     }
     void init()
     {
         g_isLoggedIn = false;
         store()->deleteAllCookies();
-        m_mark = logMark(*m_server);
+        m_forum.mark();
     }
 
     void signIn_data()
@@ -124,11 +117,11 @@ private slots:
         QVERIFY(submitter.submitted);
         QCOMPARE(window->userInfo(), userText);
         QVERIFY(g_isLoggedIn);
-        const QList<Request> seen = requests(*m_server, path, m_mark);
+        const QList<Request> seen = m_forum.requestsTo(path);
         QVERIFY(seen.size() >= 2);
         QCOMPARE(seen.first().method, QStringLiteral("GET"));
         QVERIFY(std::any_of(seen.begin(), seen.end(), [](const Request &r) { return r.method == "POST"; }));
-        QCOMPARE(m_install->userRows(), QStringList());
+        QCOMPARE(m_forum.install().userRows(), QStringList());
     }
 
     // The badge runs the QQ window, shows its text under the QQ glyph, and
