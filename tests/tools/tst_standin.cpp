@@ -128,7 +128,6 @@ class TestStandin : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_fixture;
-    QNetworkAccessManager m_nam;
 
     QString fixturePath(const QString &name) const { return m_fixture.filePath(name); }
 
@@ -153,14 +152,17 @@ private:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         if (tls)
             request.setSslConfiguration(*tls);
-        QNetworkReply *reply = m_nam.sendCustomRequest(request, method, body);
+        // A manager of its own: a shared one would keep connections to a
+        // port that a later server of this test may get again, with the TLS
+        // settings of the earlier one.
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
         const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, kWaitMs);
         out->error = reply->error();
         out->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out->body = reply->readAll();
         out->headers = reply->rawHeaderPairs();
         out->peerChain = reply->sslConfiguration().peerCertificateChain();
-        reply->deleteLater();
         return finished;
     }
 
@@ -418,7 +420,7 @@ private slots:
             QVERIFY(fetch(QUrl(base + "/standin/wechat/confirm?rd=318705" + confirmQuery), &reply));
             QCOMPARE(reply.status, confirmStatus);
             if (confirmStatus == 200)
-                QCOMPARE(reply.body.trimmed(), QByteArray("confirmed"));
+                QCOMPARE(reply.body, QByteArray("confirmed"));
         }
         QJsonObject answer;
         const auto poll = [&] {

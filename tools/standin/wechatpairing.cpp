@@ -100,5 +100,5 @@ HttpResponse WechatPairing::confirm(const HttpRequest &request)
     if (!user)
         return HttpResponse::plainText(404, "unknown user\n");
     pairing(code) = Pairing{true, user->uid, user->name};
-    return HttpResponse::plainText(200, "confirmed\n");
+    return HttpResponse::plainText(200, "confirmed");
 }
