@@ -3,7 +3,7 @@
 // started by the script, and the deployment it writes taken at its word: the
 // repository tool inits the manifest from ManifestUrl and syncs projects, the
 // forum host answers the demo user's sign-in over TLS trusted through
-// TrustedCaFile, the update server offers the signed package, and the pages
+// TrustedCaFile and confirms a WeChat code by itself, the update server offers the signed package, and the pages
 // the catalogue and the program link to are there. Stopping the script
 // leaves no server behind.
 #include "cataloguereader.h"
@@ -11,14 +11,15 @@
 #include "democatalogue.h"
 #include "demosetup.h"
 #include "demosite.h"
+#include "forumlogin.h"
 #include "deployment.h"
 #include "manifestcommand.h"
 #include "qtrepocmd.h"
 #include "repofixture.h"
 #include "repolistoutput.h"
+#include "wechatpoll.h"
 #include "workspacelayout.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -30,13 +31,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 #include <memory>
 
 namespace {
-
-constexpr char kLoginPath[] = "/member.php?mod=logging&action=login";
 
 quint16 freePort()
 {
@@ -66,6 +64,7 @@ private slots:
     void projectSyncs();
     void signIn_data();
     void signIn();
+    void weChatCodeIsConfirmed();
     void updateOffer();
     void pages_data();
     void pages();
@@ -269,34 +268,48 @@ void tst_Demo::signIn_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("expected");
 
     const QString user = QString::fromUtf8(DemoSetup::kUserName);
     QTest::newRow("the demo user") << user << QString::fromUtf8(DemoSetup::kPassword)
-                                   << QByteArray("succeedhandle_");
-    QTest::newRow("a wrong password") << user << QStringLiteral("wrong") << QByteArray("errorhandle_");
+                                   << int(ForumLogin::LoginReply::Success);
+    QTest::newRow("a wrong password") << user << QStringLiteral("wrong password")
+                                      << int(ForumLogin::LoginReply::Refusal);
 }
 
 void tst_Demo::signIn()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
-    QFETCH(QByteArray, expected);
+    QFETCH(int, expected);
 
-    QNetworkRequest request(QUrl(hostUrl(QStringLiteral("https"), deployment().forumHost, QLatin1String(kLoginPath))));
+    // As the sign-in dialog asks, over TLS trusted through the deployment.
+    QNetworkRequest request{QUrl(ForumLogin::loginUrl(deployment().forumHost))};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(user)));
-    form.addQueryItem(QStringLiteral("password"),
-                      QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex()));
-    const auto reply = fetch(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    const auto reply = fetch(request, ForumLogin::loginBody(user, ForumLogin::passwordHash(password)));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
-    const QByteArray body = reply->readAll();
-    QVERIFY2(body.contains(expected), body.constData());
-    if (expected == "succeedhandle_") {
-        QVERIFY(body.contains(QByteArray("uid:'") + DemoSetup::kUserId + '\''));
-        QVERIFY(body.contains(DemoSetup::kUserDisplayName));
+    const ForumLogin::LoginReply answer = ForumLogin::parseLoginReply(QString::fromUtf8(reply->readAll()));
+    QCOMPARE(int(answer.kind), expected);
+    if (answer.kind == ForumLogin::LoginReply::Success) {
+        QCOMPARE(answer.uid, QLatin1String(DemoSetup::kUserId));
+        QCOMPARE(answer.displayName, QString::fromUtf8(DemoSetup::kUserDisplayName));
     }
+}
+
+void tst_Demo::weChatCodeIsConfirmed()
+{
+    // The code is shown (its page asked for), then polled as the window does
+    // until the demo's server confirms it by itself.
+    const QString code = WeChatPoll::makePairingCode();
+    QCOMPARE(fetch(QNetworkRequest(QUrl(WeChatPoll::loginUrl(deployment().forumHost, code))))->error(),
+             QNetworkReply::NoError);
+    WeChatPoll::Reply answer;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (answer = WeChatPoll::parseReply(
+             fetch(QNetworkRequest(QUrl(WeChatPoll::checkUrl(deployment().forumHost, code))))->readAll()))
+            .signedIn,
+        60000);
+    QCOMPARE(answer.userName, QString::fromUtf8(DemoSetup::kUserName));
 }
 
 void tst_Demo::updateOffer()
