@@ -1,0 +1,115 @@
+// The update dialog as a window: what it shows before any answer, how it
+// goes away, and a server that does not answer at all.
+
+#include "qttitlebar.h"
+#include "updateinstallation.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTcpServer>
+
+namespace {
+
+// A loopback port nothing listens on: one the system just handed out and
+// took back.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TestQtUpdateDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initialLook();
+    void deletedOnClose_data();
+    void deletedOnClose();
+    void noAnswer();
+};
+
+void TestQtUpdateDialog::initialLook()
+{
+    UpdateInstallation inst;
+    QVERIFY(inst.prepare(closedPort(), QByteArray()));
+    QWidget mainWindow;
+    QPointer<QtUpdateDialog> dialog = new QtUpdateDialog(&mainWindow);
+
+    QCOMPARE(dialog->parentWidget(), &mainWindow);
+    QVERIFY(dialog->isWindow());
+    QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(dialog->minimumSize(), QSize(350, 180));
+    QCOMPARE(dialog->metaObject()->className(), "QtUpdateDialog"); // the style sheet's selector
+    QCOMPARE(dialog->titleBar()->titleBarType(), int(QtTitleBar::DialogTitle));
+    QLabel *title = dialog->titleBar()->findChild<QLabel *>(QStringLiteral("winTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("版本更新[1.0.2.6]"));
+    QCOMPARE(dialog->statusLabel()->text(), UpdateText::kChecking);
+    QVERIFY(dialog->notesView()->toPlainText().isEmpty());
+    QCOMPARE(dialog->updateButton()->text(), QStringLiteral("更新"));
+    QVERIFY(!dialog->updateButton()->isEnabled());
+    QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("取消"));
+    QVERIFY(dialog->cancelButton()->isEnabled());
+    QVERIFY(dialog->progressBar()->isHidden());
+    QVERIFY(!dialog->progressBar()->isTextVisible());
+    QCOMPARE(dialog->progressBar()->height(), 2);
+    QCOMPARE(dialog->notesView()->height(), 120);
+    QVERIFY(dialog->packagePath().isEmpty());
+    delete dialog;
+}
+
+void TestQtUpdateDialog::deletedOnClose_data()
+{
+    QTest::addColumn<bool>("byTitleBar");
+    QTest::newRow("取消") << false;
+    QTest::newRow("title bar's close button") << true;
+}
+
+void TestQtUpdateDialog::deletedOnClose()
+{
+    QFETCH(bool, byTitleBar);
+    UpdateInstallation inst;
+    QVERIFY(inst.prepare(closedPort(), QByteArray()));
+    QWidget mainWindow;
+    mainWindow.show();
+    QPointer<QtUpdateDialog> dialog = new QtUpdateDialog(&mainWindow);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    if (byTitleBar)
+        emit dialog->titleBar()->signalCloseWindow();
+    else
+        dialog->cancelButton()->click();
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(mainWindow.isVisible());
+}
+
+void TestQtUpdateDialog::noAnswer()
+{
+    UpdateInstallation inst;
+    const quint16 port = closedPort();
+    QVERIFY(port != 0);
+    QVERIFY(inst.prepare(port, QByteArray()));
+    QWidget mainWindow;
+    QPointer<QtUpdateDialog> dialog = new QtUpdateDialog(&mainWindow);
+    QSignalSpy replies(managerOf(dialog), &QNetworkAccessManager::finished);
+
+    // The dialog's own slot, connected first, has run when the spy counts.
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 30000);
+    QCOMPARE(dialog->statusLabel()->text(), UpdateText::kChecking);
+    QVERIFY(!dialog->updateButton()->isEnabled());
+    QVERIFY(dialog->notesView()->toPlainText().isEmpty());
+    delete dialog;
+}
+
+QTEST_MAIN(TestQtUpdateDialog)
+#include "tst_qtupdatedialog.moc"
