@@ -7,23 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTcpServer>
-
-namespace {
-
-// A loopback port nothing listens on: one the system just handed out and
-// took back.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-} // namespace
 
 class TestQtUpdateDialog : public QObject
 {

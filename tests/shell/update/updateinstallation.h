@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -122,6 +123,18 @@ struct UpdateInstallation
         return runs;
     }
 };
+
+// A loopback port nothing listens on: one the system just handed out and
+// took back.
+inline quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
 
 // The manager's finished(), which every reply of the dialog passes.
 inline QNetworkAccessManager *managerOf(QtUpdateDialog *dialog)
