@@ -2,6 +2,7 @@
 // and its refusals.
 
 #include "packagesignature.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,18 +32,6 @@ Run runTool(const QStringList &arguments)
     return run;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestSignPackage : public QObject
@@ -64,13 +53,13 @@ void TestSignPackage::keygenAndSign()
     QCOMPARE(keygen.exitCode, 0);
     QVERIFY(keygen.output.isEmpty());
     QCOMPARE(QFile(secret).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    const QByteArray publicLine = readFile(pub);
+    const QByteArray publicLine = readTestFile(pub);
     QVERIFY(publicLine.endsWith('\n'));
     QCOMPARE(QByteArray::fromBase64(publicLine.trimmed()).size(), PackageSignature::kPublicKeyBytes);
 
     const QString package = dir.filePath(QStringLiteral("更新 1.0.2.7.zip"));
     const QByteArray bytes = QByteArray("PK\x03\x04", 4) + QByteArray(100000, 'p');
-    QVERIFY(writeFile(package, bytes));
+    QVERIFY(writeTestFile(package, bytes));
     const Run sign = runTool({QStringLiteral("sign"), secret, package});
     QCOMPARE(sign.exitCode, 0);
     QVERIFY(sign.output.endsWith('\n'));
@@ -79,11 +68,11 @@ void TestSignPackage::keygenAndSign()
     QVERIFY(!PackageSignature::verify(publicLine.trimmed(), sign.output.trimmed(), bytes + 'x'));
 
     // A second keygen never replaces the keys.
-    const QByteArray secretBefore = readFile(secret);
+    const QByteArray secretBefore = readTestFile(secret);
     const Run again = runTool({QStringLiteral("keygen"), secret, dir.filePath(QStringLiteral("other.pub"))});
     QCOMPARE(again.exitCode, 1);
     QVERIFY(!again.errors.isEmpty());
-    QCOMPARE(readFile(secret), secretBefore);
+    QCOMPARE(readTestFile(secret), secretBefore);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("other.pub"))));
 }
 
@@ -110,9 +99,9 @@ void TestSignPackage::refused()
     QFETCH(int, exitCode);
     QTemporaryDir dir;
     const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("secret")), keys.secretKey + '\n'));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("public")), keys.publicKey + '\n'));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("package.zip")), "PK"));
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("secret")), keys.secretKey + '\n'));
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("public")), keys.publicKey + '\n'));
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("package.zip")), "PK"));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (QString &argument : arguments)
         argument = argument.arg(dir.path());

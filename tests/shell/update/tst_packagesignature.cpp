@@ -1,4 +1,5 @@
 #include "packagesignature.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,12 +33,6 @@ QByteArray withOneByteChanged(QByteArray data, int at)
 QByteArray base64OfLength(int size)
 {
     return QByteArray(size, 'k').toBase64();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -120,10 +115,7 @@ void TestPackageSignature::files()
 {
     QTemporaryDir dir;
     const QString package = dir.filePath(QStringLiteral("更新 包.zip"));
-    QFile file(package);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(kPackage), qint64(kPackage.size()));
-    file.close();
+    QVERIFY(writeTestFile(package, kPackage));
 
     QString error;
     const QByteArray signature = PackageSignature::signFile(signer().secretKey, package, &error);
@@ -134,7 +126,7 @@ void TestPackageSignature::files()
 
     // An empty file is bytes too: signed and verified like any other.
     const QString empty = dir.filePath(QStringLiteral("empty.zip"));
-    QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
+    QVERIFY(writeTestFile(empty, QByteArray()));
     const QByteArray emptySignature = PackageSignature::signFile(signer().secretKey, empty);
     QVERIFY(PackageSignature::verifyFile(signer().publicKey, emptySignature, empty));
     QVERIFY(!PackageSignature::verifyFile(signer().publicKey, signature, empty));
@@ -174,8 +166,8 @@ void TestPackageSignature::keyFiles()
     QVERIFY2(written, qPrintable(error));
 
     QCOMPARE(QFile(secretPath).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    QCOMPARE(readAll(secretPath), signer().secretKey + '\n');
-    QCOMPARE(readAll(publicPath), signer().publicKey + '\n');
+    QCOMPARE(readTestFile(secretPath), signer().secretKey + '\n');
+    QCOMPARE(readTestFile(publicPath), signer().publicKey + '\n');
     QCOMPARE(PackageSignature::readKeyFile(secretPath, &error), signer().secretKey);
     QCOMPARE(PackageSignature::readKeyFile(publicPath, &error), signer().publicKey);
 
@@ -205,13 +197,10 @@ void TestPackageSignature::keyFilesNeverReplaced()
     const QString publicPath = dir.filePath(QStringLiteral("public"));
     const QString linkTarget = dir.filePath(QStringLiteral("target"));
     for (const auto &[what, path] : {std::pair{atSecret, secretPath}, std::pair{atPublic, publicPath}}) {
-        if (what == QLatin1String("file")) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("old\n");
-        } else if (what == QLatin1String("link")) {
+        if (what == QLatin1String("file"))
+            QVERIFY(writeTestFile(path, "old\n"));
+        else if (what == QLatin1String("link"))
             QVERIFY(QFile::link(linkTarget, path));
-        }
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
@@ -223,7 +212,7 @@ void TestPackageSignature::keyFilesNeverReplaced()
     QVERIFY(!QFileInfo::exists(linkTarget));
     for (const auto &[what, path] : {std::pair{atSecret, secretPath}, std::pair{atPublic, publicPath}}) {
         if (what == QLatin1String("file"))
-            QCOMPARE(readAll(path), QByteArray("old\n"));
+            QCOMPARE(readTestFile(path), QByteArray("old\n"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "packagesignature.h"
 #include "platform.h"
 #include "qtupdatedialog.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,22 +50,6 @@ inline const QString kFormatError = QStringLiteral("升级文件格式解析错�
 inline const QString kDownloadFailed = QStringLiteral("下载更新文件失败，请检查网络连接后重试！");
 inline const QString kUpdaterNotStarted = QStringLiteral("无法启动升级程序，本次更新未完成，程序将继续运行。");
 } // namespace UpdateText
-
-inline bool writeTestFile(const QString &path, const QByteArray &data, QFile::Permissions mode = {})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return false;
-    file.close();
-    return !mode || QFile::setPermissions(path, mode);
-}
-
-inline QByteArray readTestFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Bytes that look like nothing in particular, several reads long.
 inline QByteArray packageBytes(int size, quint32 seed = 1)
