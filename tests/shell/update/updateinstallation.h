@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -121,9 +123,11 @@ inline quint16 closedPort()
     return port;
 }
 
-// The manager's finished(), which every reply of the dialog passes.
+// The dialog's network manager: every reply of the dialog passes its
+// finished(), which tests count with a QSignalSpy.
 inline QNetworkAccessManager *managerOf(QtUpdateDialog *dialog)
 {
+    qRegisterMetaType<QNetworkReply *>(); // for spies on finished()
     return dialog->findChild<QNetworkAccessManager *>();
 }
 
