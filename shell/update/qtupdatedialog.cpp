@@ -253,8 +253,8 @@ bool QtUpdateDialog::writeAvailable()
     QFile buffer(m_tmpFile);
     if (!buffer.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QByteArray data = m_downloadReply->readAll();
-    return buffer.write(data) == data.size() && buffer.flush();
+    const QByteArray chunk = m_downloadReply->readAll();
+    return buffer.write(chunk) == chunk.size() && buffer.flush();
 }
 
 void QtUpdateDialog::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
