@@ -176,7 +176,7 @@ void QtUpdateDialog::SltNetworkReply(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply == m_downloadReply) {
-        downloadEnded(reply);
+        downloadEnded();
         return;
     }
     // No answer or a network error leaves an empty body: the status stays.
@@ -299,10 +299,12 @@ void QtUpdateDialog::finishDownload()
     handOver();
 }
 
-void QtUpdateDialog::downloadEnded(QNetworkReply *reply)
+// A download still receiving when its reply ends has broken off: whole
+// bodies have been taken by downloadProgress before the reply's end.
+void QtUpdateDialog::downloadEnded()
 {
     m_downloadReply = nullptr;
-    if (m_downloadState != DownloadState::Receiving || reply->error() == QNetworkReply::NoError)
+    if (m_downloadState != DownloadState::Receiving)
         return;
     m_downloadState = DownloadState::Idle;
     appendNote(kNoteDownloadFailed);

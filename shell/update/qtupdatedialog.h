@@ -80,7 +80,7 @@ private:
     void initWidget();
     QNetworkRequest serverRequest(const QString &route) const;
     void showVersionReply(const QByteArray &body);
-    void downloadEnded(QNetworkReply *reply);
+    void downloadEnded();
     bool writeAvailable();
     void finishDownload();
     void refusePackage();
