@@ -1,5 +1,6 @@
 #include "packagesignature.h"
 #include "testfiles.h"
+#include "testkeys.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,19 +11,6 @@
 namespace {
 
 const QByteArray kPackage = QByteArray("PK\x03\x04 a package of some bytes\x00\xff", 30);
-
-// The key pair every row signs with, and another one.
-const PackageSignature::KeyPair &signer()
-{
-    static const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
-    return keys;
-}
-
-const PackageSignature::KeyPair &stranger()
-{
-    static const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
-    return keys;
-}
 
 QByteArray withOneByteChanged(QByteArray data, int at)
 {
@@ -55,10 +43,10 @@ private slots:
 
 void TestPackageSignature::keyPair()
 {
-    const PackageSignature::KeyPair keys = signer();
+    const PackageSignature::KeyPair keys = makerKeys();
     QCOMPARE(QByteArray::fromBase64(keys.publicKey).size(), PackageSignature::kPublicKeyBytes);
     QCOMPARE(QByteArray::fromBase64(keys.secretKey).size(), PackageSignature::kSecretKeyBytes);
-    QVERIFY(keys.publicKey != stranger().publicKey);
+    QVERIFY(keys.publicKey != otherKeys().publicKey);
     const QByteArray signature = PackageSignature::sign(keys.secretKey, kPackage);
     QCOMPARE(QByteArray::fromBase64(signature).size(), PackageSignature::kSignatureBytes);
     // Ed25519 signs deterministically.
@@ -72,18 +60,18 @@ void TestPackageSignature::verify_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<bool>("valid");
 
-    const QByteArray key = signer().publicKey;
-    const QByteArray signature = PackageSignature::sign(signer().secretKey, kPackage);
+    const QByteArray key = makerKeys().publicKey;
+    const QByteArray signature = PackageSignature::sign(makerKeys().secretKey, kPackage);
 
     QTest::newRow("signed package") << key << signature << kPackage << true;
     QTest::newRow("white space around key and signature")
         << " " + key + "\n" << "\t" + signature + "\r\n" << kPackage << true;
     QTest::newRow("empty package signed")
-        << key << PackageSignature::sign(signer().secretKey, QByteArray()) << QByteArray() << true;
+        << key << PackageSignature::sign(makerKeys().secretKey, QByteArray()) << QByteArray() << true;
 
-    QTest::newRow("other key") << stranger().publicKey << signature << kPackage << false;
+    QTest::newRow("other key") << otherKeys().publicKey << signature << kPackage << false;
     QTest::newRow("signed by the other key")
-        << key << PackageSignature::sign(stranger().secretKey, kPackage) << kPackage << false;
+        << key << PackageSignature::sign(otherKeys().secretKey, kPackage) << kPackage << false;
     QTest::newRow("first byte changed") << key << signature << withOneByteChanged(kPackage, 0) << false;
     QTest::newRow("last byte changed") << key << signature << withOneByteChanged(kPackage, kPackage.size() - 1)
                                        << false;
@@ -95,7 +83,7 @@ void TestPackageSignature::verify_data()
     QTest::newRow("no signature") << key << QByteArray() << kPackage << false;
     QTest::newRow("key of 31 bytes") << base64OfLength(31) << signature << kPackage << false;
     QTest::newRow("key of 33 bytes") << base64OfLength(33) << signature << kPackage << false;
-    QTest::newRow("secret key given as public key") << signer().secretKey << signature << kPackage << false;
+    QTest::newRow("secret key given as public key") << makerKeys().secretKey << signature << kPackage << false;
     QTest::newRow("signature of 63 bytes")
         << key << QByteArray::fromBase64(signature).chopped(1).toBase64() << kPackage << false;
     QTest::newRow("signature with a character outside base64")
@@ -118,31 +106,31 @@ void TestPackageSignature::files()
     QVERIFY(writeTestFile(package, kPackage));
 
     QString error;
-    const QByteArray signature = PackageSignature::signFile(signer().secretKey, package, &error);
+    const QByteArray signature = PackageSignature::signFile(makerKeys().secretKey, package, &error);
     QVERIFY2(!signature.isEmpty(), qPrintable(error));
-    QCOMPARE(signature, PackageSignature::sign(signer().secretKey, kPackage));
-    QVERIFY(PackageSignature::verifyFile(signer().publicKey, signature, package));
-    QVERIFY(!PackageSignature::verifyFile(stranger().publicKey, signature, package));
+    QCOMPARE(signature, PackageSignature::sign(makerKeys().secretKey, kPackage));
+    QVERIFY(PackageSignature::verifyFile(makerKeys().publicKey, signature, package));
+    QVERIFY(!PackageSignature::verifyFile(otherKeys().publicKey, signature, package));
 
     // An empty file is bytes too: signed and verified like any other.
     const QString empty = dir.filePath(QStringLiteral("empty.zip"));
     QVERIFY(writeTestFile(empty, QByteArray()));
-    const QByteArray emptySignature = PackageSignature::signFile(signer().secretKey, empty);
-    QVERIFY(PackageSignature::verifyFile(signer().publicKey, emptySignature, empty));
-    QVERIFY(!PackageSignature::verifyFile(signer().publicKey, signature, empty));
+    const QByteArray emptySignature = PackageSignature::signFile(makerKeys().secretKey, empty);
+    QVERIFY(PackageSignature::verifyFile(makerKeys().publicKey, emptySignature, empty));
+    QVERIFY(!PackageSignature::verifyFile(makerKeys().publicKey, signature, empty));
 
     const QString missing = dir.filePath(QStringLiteral("missing.zip"));
-    QVERIFY(!PackageSignature::verifyFile(signer().publicKey, signature, missing));
-    QVERIFY(PackageSignature::signFile(signer().secretKey, missing, &error).isEmpty());
+    QVERIFY(!PackageSignature::verifyFile(makerKeys().publicKey, signature, missing));
+    QVERIFY(PackageSignature::signFile(makerKeys().secretKey, missing, &error).isEmpty());
     QVERIFY(error.contains(missing));
-    QVERIFY(!PackageSignature::verifyFile(signer().publicKey, signature, dir.path()));
+    QVERIFY(!PackageSignature::verifyFile(makerKeys().publicKey, signature, dir.path()));
 }
 
 void TestPackageSignature::unreadableSecretKey_data()
 {
     QTest::addColumn<QByteArray>("secretKey");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("public key") << signer().publicKey;
+    QTest::newRow("public key") << makerKeys().publicKey;
     QTest::newRow("63 bytes") << base64OfLength(63);
     QTest::newRow("not base64") << QByteArray("not a key at all!");
 }
@@ -161,15 +149,15 @@ void TestPackageSignature::keyFiles()
     // Even with nothing masked, the secret file is the owner's alone.
     const mode_t oldMask = ::umask(0);
     QString error;
-    const bool written = PackageSignature::writeKeyPair(signer(), secretPath, publicPath, &error);
+    const bool written = PackageSignature::writeKeyPair(makerKeys(), secretPath, publicPath, &error);
     ::umask(oldMask);
     QVERIFY2(written, qPrintable(error));
 
     QCOMPARE(QFile(secretPath).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    QCOMPARE(readTestFile(secretPath), signer().secretKey + '\n');
-    QCOMPARE(readTestFile(publicPath), signer().publicKey + '\n');
-    QCOMPARE(PackageSignature::readKeyFile(secretPath, &error), signer().secretKey);
-    QCOMPARE(PackageSignature::readKeyFile(publicPath, &error), signer().publicKey);
+    QCOMPARE(readTestFile(secretPath), makerKeys().secretKey + '\n');
+    QCOMPARE(readTestFile(publicPath), makerKeys().publicKey + '\n');
+    QCOMPARE(PackageSignature::readKeyFile(secretPath, &error), makerKeys().secretKey);
+    QCOMPARE(PackageSignature::readKeyFile(publicPath, &error), makerKeys().publicKey);
 
     error.clear();
     QVERIFY(PackageSignature::readKeyFile(dir.filePath(QStringLiteral("none")), &error).isEmpty());
@@ -205,7 +193,7 @@ void TestPackageSignature::keyFilesNeverReplaced()
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
     QString error;
-    QVERIFY(!PackageSignature::writeKeyPair(signer(), secretPath, publicPath, &error));
+    QVERIFY(!PackageSignature::writeKeyPair(makerKeys(), secretPath, publicPath, &error));
     QVERIFY(!error.isEmpty());
     // Nothing made, nothing replaced, no link followed.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);

@@ -3,6 +3,7 @@
 // and what the dialog says about the others.
 
 #include "standinprocess.h"
+#include "testkeys.h"
 #include "updateinstallation.h"
 
 #include <QPointer>
@@ -13,18 +14,6 @@ namespace {
 // Several reads long, so that the buffer file is written in many chunks.
 constexpr int kPackageSize = 600 * 1024;
 constexpr char kPackageName[] = "Korvan_1.0.2.7.zip";
-
-const PackageSignature::KeyPair &makerKeys()
-{
-    static const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
-    return keys;
-}
-
-const PackageSignature::KeyPair &otherKeys()
-{
-    static const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
-    return keys;
-}
 
 enum class Signature {
     Maker,

@@ -4,6 +4,7 @@
 // program.
 
 #include "standinprocess.h"
+#include "testkeys.h"
 #include "testsupport.h"
 #include "updateinstallation.h"
 
@@ -44,7 +45,7 @@ void TestUpdateRoad::fromCheckToRestart()
     QVERIFY(QFile::copy(QStringLiteral(UPDATE_BIN), inst.updater));
 
     QTemporaryDir maker;
-    const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
+    const PackageSignature::KeyPair &keys = makerKeys();
     const QString package = maker.filePath(QStringLiteral("package.zip"));
     QVERIFY(writePackage(package, {
         {Platform::executableName(programName), mainProgram("new"), kExecutable},
