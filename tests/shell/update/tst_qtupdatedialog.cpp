@@ -1,5 +1,5 @@
-// The update dialog as a window: what it shows before any answer, how it
-// goes away, and a server that does not answer at all.
+// The update dialog as a window: what it shows before any answer and how it
+// goes away. Its answers are in tst_updatecheck and tst_updatedownload.
 
 #include "qttitlebar.h"
 #include "updateinstallation.h"
@@ -16,7 +16,6 @@ private slots:
     void initialLook();
     void deletedOnClose_data();
     void deletedOnClose();
-    void noAnswer();
 };
 
 void TestQtUpdateDialog::initialLook()
@@ -74,24 +73,6 @@ void TestQtUpdateDialog::deletedOnClose()
         dialog->cancelButton()->click();
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(mainWindow.isVisible());
-}
-
-void TestQtUpdateDialog::noAnswer()
-{
-    UpdateInstallation inst;
-    const quint16 port = closedPort();
-    QVERIFY(port != 0);
-    QVERIFY(inst.prepare(port, QByteArray()));
-    QWidget mainWindow;
-    QPointer<QtUpdateDialog> dialog = new QtUpdateDialog(&mainWindow);
-    QSignalSpy replies(managerOf(dialog), &QNetworkAccessManager::finished);
-
-    // The dialog's own slot, connected first, has run when the spy counts.
-    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 30000);
-    QCOMPARE(dialog->statusLabel()->text(), UpdateText::kChecking);
-    QVERIFY(!dialog->updateButton()->isEnabled());
-    QVERIFY(dialog->notesView()->toPlainText().isEmpty());
-    delete dialog;
 }
 
 QTEST_MAIN(TestQtUpdateDialog)
