@@ -45,7 +45,6 @@ tools="$build/demo-tools.sh"
 . "$tools"
 
 setup() {
-  [ -n "$KORVAN_SIGNPACKAGE" ] || die "the build has no signpackage"
   local small=()
   [ "${KORVAN_DEMO_SMALL:-0}" = 1 ] && small=(--small)
   "$KORVAN_DEMO_SETUP" --dir "$demo_dir" --port "$port" --git-port "$git_port" \
@@ -69,7 +68,6 @@ stop_all() {
 }
 
 start_servers() {
-  [ -n "$KORVAN_STANDIN" ] || die "the build has no stand-in server"
   local server="$demo_dir/server" arguments=()
   [ -f "$server/standin-arguments" ] || die "no demo in $demo_dir (run demo.sh setup)"
   # Users, site, WeChat confirmation and the update offer, as setup made them.

@@ -14,6 +14,7 @@
 #include "forumlogin.h"
 #include "deployment.h"
 #include "manifestcommand.h"
+#include "packagesignature.h"
 #include "qtrepocmd.h"
 #include "repofixture.h"
 #include "repolistoutput.h"
@@ -326,7 +327,10 @@ void tst_Demo::updateOffer()
     const QString packageFile = m_layout->packageFile();
     QCOMPARE(package->readAll(), readFile(packageFile));
     QVERIFY(package->rawHeader("Content-Disposition").endsWith("filename=" + QFileInfo(packageFile).fileName().toUtf8()));
-    QCOMPARE(package->rawHeader("X-Package-Signature"), readFile(m_layout->signatureFile()).trimmed());
+    const QByteArray signature = package->rawHeader("X-Package-Signature");
+    QCOMPARE(signature, readFile(m_layout->signatureFile()).trimmed());
+    // The installation's key accepts it, as the update dialog will.
+    QVERIFY(PackageSignature::verifyFile(deployment().updatePublicKey.toLatin1(), signature, packageFile));
 }
 
 void tst_Demo::pages_data()
