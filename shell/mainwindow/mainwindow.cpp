@@ -63,6 +63,13 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// A settings global and its key in config.ini change together, at once.
+void changeSetting(bool *global, const char *key, bool value)
+{
+    *global = value;
+    writeSetting(QLatin1String(kSettingGroup), QLatin1String(key), value);
+}
+
 // The link bar: label, link text (a deployment host), scheme.
 struct LinkEntry
 {
@@ -317,18 +324,15 @@ void MainWindow::SltActionTrigger(QAction *action)
         return;
     case MenuCommand::ShareBoth:
     case MenuCommand::ShareGiteeOnly:
-        g_giteeOnly = command == MenuCommand::ShareGiteeOnly;
-        writeSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyGiteeOnly), g_giteeOnly);
+        changeSetting(&g_giteeOnly, kKeyGiteeOnly, command == MenuCommand::ShareGiteeOnly);
         return;
     case MenuCommand::UseSystemBrowser:
     case MenuCommand::UseBuiltInBrowser:
-        g_systemWebView = command == MenuCommand::UseSystemBrowser;
-        writeSetting(QLatin1String(kSettingGroup), QLatin1String(kKeySystemWebView), g_systemWebView);
+        changeSetting(&g_systemWebView, kKeySystemWebView, command == MenuCommand::UseSystemBrowser);
         return;
     case MenuCommand::HideOnClose:
     case MenuCommand::QuitOnClose:
-        g_quitApp = command == MenuCommand::QuitOnClose;
-        writeSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyQuitApp), g_quitApp);
+        changeSetting(&g_quitApp, kKeyQuitApp, command == MenuCommand::QuitOnClose);
         return;
     case MenuCommand::ChooseColour:
         chooseColour();
@@ -357,8 +361,8 @@ void MainWindow::SltActionUpManifestTrigger(QAction *action)
     const QString entry = action->text();
     if (entry != text(MenuText::kOpen) && entry != text(MenuText::kClose))
         return;
-    g_updateManifest = entry == text(MenuText::kOpen);
-    writeSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyUpdateManifest), g_updateManifest);
+    // Used at the next start.
+    changeSetting(&g_updateManifest, kKeyUpdateManifest, entry == text(MenuText::kOpen));
 }
 
 void MainWindow::SltActionAutoStartTrigger(QAction *action)

@@ -30,6 +30,10 @@ class UserManagerWidget;
 // the manifest sync dialog, makes the download window (a separate top-level
 // window) and wires the catalogue, download and address-bar signals together.
 //
+// The "设置" button opens the settings menu; the notification-area icon has
+// a menu of its own, and its double click brings the window back. Every menu
+// entry acts at once on the settings globals and config.ini.
+//
 // 100 ms after construction (once the event loop runs) the start slot signs
 // the last user in again, optionally syncs the manifest and loads the
 // catalogue. Destroying the window ends a running repository command with its
