@@ -14,6 +14,8 @@ packages=(
   libglib2.0-bin
   # tests only: a notification-area host for the tray tests
   libxcb1-dev
+  # tests only: makes a certificate for the stand-in server's --cert option
+  openssl
   xvfb xauth fonts-wqy-microhei
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy
