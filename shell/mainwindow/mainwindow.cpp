@@ -20,6 +20,7 @@
 #include "qtsqlitemanager.h"
 #include "qttitlebar.h"
 #include "qttreewidget.h"
+#include "qtupdatedialog.h"
 #include "qtwebbrowser.h"
 #include "startup.h"
 #include "treeitemid.h"
@@ -319,8 +320,8 @@ void MainWindow::SltActionTrigger(QAction *action)
         messageTip->showMessage(text(kEmailCopiedTip), kEmailCopiedTipMs);
         return;
     case MenuCommand::CheckUpdate:
-        // UPDATE-DIALOG: runs QtUpdateDialog (shell/update) modally once it is on main:
-        //     (new QtUpdateDialog(this))->exec();
+        // Deletes itself when closed; a finished download quits the program from inside.
+        (new QtUpdateDialog(this))->exec();
         return;
     case MenuCommand::ShareBoth:
     case MenuCommand::ShareGiteeOnly:

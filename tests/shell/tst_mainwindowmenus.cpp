@@ -7,6 +7,7 @@
 #include "menucommand.h"
 #include "qtmessagetip.h"
 #include "qttitlebar.h"
+#include "qtupdatedialog.h"
 #include "trayhost.h"
 #include "urlcatcher.h"
 #include "webbrowser.h"
@@ -154,6 +155,9 @@ private slots:
             deploy.setValue(QStringLiteral("ShopHost"), QStringLiteral("shop.test.invalid"));
             deploy.setValue(QStringLiteral("WikiHost"), QStringLiteral("wiki.test.invalid"));
             deploy.setValue(QStringLiteral("ContactEmail"), QStringLiteral("help@test.invalid"));
+            // The update check asks a port where nobody listens.
+            deploy.setValue(QStringLiteral("UpdateServer"), QStringLiteral("127.0.0.1"));
+            deploy.setValue(QStringLiteral("UpdatePort"), QStringLiteral("9"));
         }
         initAppEnvironment(m_installation);
         m_tray = std::make_unique<TrayHost>();
@@ -350,6 +354,34 @@ private slots:
         UrlCatcher catcher;
         entry(fromTray ? tray()->contextMenu() : settingsMenu(), path)->trigger();
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl(url)});
+    }
+
+    // "检查更新" runs the update dialog modally over the window; it goes when closed.
+    void checkUpdate_data()
+    {
+        QTest::addColumn<bool>("fromTray");
+        QTest::newRow("settings menu") << false;
+        QTest::newRow("tray menu") << true;
+    }
+    void checkUpdate()
+    {
+        QFETCH(bool, fromTray);
+        QPointer<QtUpdateDialog> shown;
+        bool modal = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QtUpdateDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            shown = dialog;
+            modal = dialog->isModal() && dialog->parentWidget() == m_window.get();
+            dialog->close();
+        });
+        answer.start(10);
+        entry(fromTray ? tray()->contextMenu() : settingsMenu(), QStringLiteral("检查更新"))->trigger();
+        QVERIFY(modal);
+        QTRY_VERIFY(!shown);
     }
 
     void autoStartEntries()
