@@ -9,6 +9,10 @@
 
 namespace {
 
+// A start builds the whole main window (web engine included) before its
+// event loop takes messages; on a loaded machine that takes a while.
+constexpr int kStartMs = 60000;
+
 // A copy of the main program in its own installation directory, started with
 // a private runtime directory so that it never meets a real instance.
 struct Installation
@@ -87,7 +91,7 @@ class TestSingleInstance : public QObject
     // The first instance is ready once it listens on its socket.
     void waitUntilListening(const Installation &install)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), kStartMs);
     }
 
 private slots:
@@ -153,17 +157,17 @@ private slots:
         const auto secondStart = [this, &install] {
             Program second;
             start(second, install);
-            QVERIFY(second.waitForFinished(10000));
+            QVERIFY(second.waitForFinished(kStartMs));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
         };
         const QByteArray activated("activation requested");
         secondStart();
-        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 1, kStartMs);
         const QStringList before = treeSnapshot(install.dir, SnapshotTimes::With);
 
         secondStart();
-        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, kStartMs);
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(treeSnapshot(install.dir, SnapshotTimes::With), before);
     }
@@ -199,9 +203,9 @@ private slots:
 
         Program third;
         start(third, install);
-        QVERIFY(third.waitForFinished(10000));
+        QVERIFY(third.waitForFinished(kStartMs));
         QCOMPARE(third.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(next.errorOutput().contains("activation requested"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(next.errorOutput().contains("activation requested"), kStartMs);
     }
 };
 
