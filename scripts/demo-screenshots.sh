@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the demo's pictures (docs/demo-*.png, shown in the README): sets up a
 # fresh demo, runs it under Xvfb and uses it as a user would, with xdotool:
-# signs in, opens a product page, downloads two groups, searches and checks
-# for the update through to the restart. Before each picture it waits for
+# signs in, opens a product page, downloads three groups, searches and
+# checks for the update through to the restart. Before each picture it waits for
 # what the program and the servers write (the program's log, the server's
 # request log, the checkouts), then gives the window a moment to paint.
 # Needs a build (./scripts/build.sh).
@@ -52,8 +52,8 @@ drive() {
   click 213 289; settle 1
   click 530 101
   wait_for 120 "the first download" test -d "$workspace/MP157/docs"
-  settle 2
-  shot "$out/demo-download.png" 760x565+0+0
+  settle 3.5
+  shot "$out/demo-download.png" 757x562+0+0
   wait_for 180 "the last download" test -d "$workspace/MP157/qt-demo"
   settle 2
   click 739 17; settle 1
@@ -62,6 +62,16 @@ drive() {
   click 900 47; xdotool type lora; xdotool key Return
   settle 3
   shot "$out/demo-search.png" "$window"
+
+  # 检查更新 in the settings menu, then 更新: the updater starts Korvan again.
+  click 775 17; settle 1
+  click 784 191
+  wait_for 60 "the version check" grep -q "^GET /cv/Korvan" "$requests"
+  settle 2
+  shot "$out/demo-update.png" "$window"
+  click 411 356
+  wait_for 60 "the package download" grep -q "^GET /up/Korvan" "$requests"
+  wait_for 180 "the restart" loaded_twice "$log"
 
   kill -TERM "$session"
   wait "$session" || true
@@ -77,6 +87,9 @@ wait_for() {
     sleep 0.2
   done
 }
+
+# The restarted program writes to the same log as the first.
+loaded_twice() { [ "$(grep -c "catalogue loaded" "$1")" -ge 2 ]; }
 
 # Time for the window to paint what has changed; nothing to wait on there.
 settle() { sleep "$1"; }
