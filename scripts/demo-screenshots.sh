@@ -72,6 +72,8 @@ drive() {
   click 411 356
   wait_for 60 "the package download" grep -q "^GET /up/Korvan" "$requests"
   wait_for 180 "the restart" loaded_twice "$log"
+  # The remembered user is signed in again (AutoLogin).
+  wait_for 60 "the automatic sign-in" signed_in_twice "$requests"
 
   kill -TERM "$session"
   wait "$session" || true
@@ -90,6 +92,7 @@ wait_for() {
 
 # The restarted program writes to the same log as the first.
 loaded_twice() { [ "$(grep -c "catalogue loaded" "$1")" -ge 2 ]; }
+signed_in_twice() { [ "$(grep -c "^POST /member.php" "$1")" -ge 2 ]; }
 
 # Time for the window to paint what has changed; nothing to wait on there.
 settle() { sleep "$1"; }
