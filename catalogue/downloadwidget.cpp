@@ -252,11 +252,8 @@ void DownloadWidget::openTaskFolder(int id)
         return;
     // The path comes from the catalogue: only a checkout inside the workspace opens.
     const QString folder = LocalCopy(g_parentDirPath, task->path, task->name).checkoutFolder();
-    if (folder.isEmpty()) {
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         QtMessageTip::instance()->showMessage(QString::fromUtf8(LocalCopy::kOpenFailedTip), LocalCopy::kOpenFailedTipMs);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void DownloadWidget::downloadAgain(int id)
@@ -330,14 +327,18 @@ void DownloadWidget::SltDownloadItemOpenShell(QtListWidgetItem *item)
 {
     if (!item)
         return;
-    if (!item->isLogShown()) {
-        hideLogView();
-        return;
+    // Whatever row is reported, the view first leaves an ended task whose
+    // area has closed: a press on another row closes it, and the list then
+    // reports that row (or the downloading one) rather than the closed one.
+    if (m_logViewId != DownloadQueue::kNoTask) {
+        const QtListWidgetItem *shown = taskList->item(m_logViewId);
+        if (!shown || !shown->isLogShown())
+            hideLogView();
     }
-    // The downloading task's output is painted by the list itself; the
-    // view stays over the ended task it shows, so its scroll position holds
+    // The downloading task's output is painted by the list itself; the view
+    // stays over the ended task it shows, so its scroll position holds
     // while output arrives.
-    if (!DownloadState::hasEnded(item->state()))
+    if (!item->isLogShown() || !DownloadState::hasEnded(item->state()))
         return;
     logView->setGeometry(item->logRect());
     if (m_logViewId != item->id() || logView->isHidden()) {

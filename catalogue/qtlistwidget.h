@@ -82,8 +82,9 @@ public:
     static QString shareText(const QtListWidgetItem *row, const QString &pageTitle, int listStyle);
 
 signals:
-    // A task row's log area was opened or closed by a press, and, during
-    // every layout, each task row that has a log area, in id order.
+    // A task row was pressed and a log area opened or closed by it (its own
+    // or another row's), and, during every layout, each task row that has a
+    // log area, in id order.
     void signalItemClicked(QtListWidgetItem *item);
     // A task row's hot-zone button was pressed: type is a ListItemButtonType;
     // item is the row under the pointer, never null.

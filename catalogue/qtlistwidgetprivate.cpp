@@ -493,16 +493,18 @@ void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
             closedOther = true;
         }
     }
-    if (DownloadState::hasEnded(row->state())) {
-        // A row without output always opens, so a click shows that it has none.
+    const bool toggled = DownloadState::hasEnded(row->state());
+    // A row without output always opens, so a click shows that it has none.
+    if (toggled)
         row->setLogVisible(!(row->isLogVisible() && !row->log().isEmpty()));
-        layOut();
-        // layOut may have let the owner remove the row.
-        if (m_items.value(m_currentId) == row)
-            emit signalItemClicked(row);
-    } else if (closedOther) {
-        layOut();
-    }
+    if (!toggled && !closedOther)
+        return;
+    layOut();
+    // The pressed row is reported also when only another row's area closed,
+    // so the owner hears of that even when no area is left to lay out.
+    // layOut may have let the owner remove the row.
+    if (m_items.value(m_currentId) == row)
+        emit signalItemClicked(row);
 }
 
 void QtListWidgetPrivate::mouseReleaseEvent(QMouseEvent *event)

@@ -444,6 +444,19 @@ private slots:
         f.press(done->rowRect().center());
         QVERIFY(!done->isLogVisible());
         QVERIFY(running->isLogShown()); // the download keeps its output open
+
+        // A press on the download that closes an ended row's log reports the
+        // pressed row last, so the owner learns of the closed area.
+        f.press(done->rowRect().center());
+        QVERIFY(done->isLogVisible());
+        clicked.clear();
+        f.press(running->rowRect().center());
+        QVERIFY(!done->isLogVisible());
+        QCOMPARE(clicked.last().first().value<QtListWidgetItem *>(), running);
+        // With nothing to close, a press on it reports nothing.
+        clicked.clear();
+        f.press(running->rowRect().center());
+        QVERIFY(clicked.isEmpty());
     }
 
     void progressBar_data()
