@@ -107,6 +107,7 @@ private:
     QJsonValue m_flashTool;
 
     std::unique_ptr<ProductWidget> m_view;
+    int m_radioPressDepth = 0; // selectRadio calls under way, nested ones included
     QtTabBar *m_tabBar = nullptr;
     QtTreeWidget *m_all = nullptr;
     QtTreeWidget *m_downloaded = nullptr;
@@ -162,17 +163,29 @@ private:
     }
     // The press may pause (a search or a rebuild), and actions landing in
     // that pause may press the other radio: the press itself is checked.
+    //
+    // The view's slot runs before any receiver connected here, and presses
+    // nested in its pause emit and return first; so the group's signals are
+    // told apart by the press depth they were emitted at, and only this
+    // press's own one counts.
     void selectRadio(int index)
     {
         const char *texts[] = {"显示全部资料", "显示已下载资料"};
         QtButtonGroup *group = m_view->findChild<QtButtonGroup *>();
-        QSignalSpy clicked(group, qOverload<quint8>(&QtButtonGroup::signalButtonClicked));
+        const int depth = ++m_radioPressDepth;
+        QVector<int> own;
+        const QMetaObject::Connection recorder =
+            connect(group, qOverload<quint8>(&QtButtonGroup::signalButtonClicked), this, [&](quint8 clicked) {
+                if (m_radioPressDepth == depth)
+                    own << clicked;
+            });
         for (QtPushButton *button : m_view->findChildren<QtPushButton *>()) {
             if (button->text() == QString::fromUtf8(texts[index]))
                 press(button, button->rect().center());
         }
-        QVERIFY(!clicked.isEmpty());
-        QCOMPARE(clicked.first().first().value<quint8>(), quint8(index));
+        disconnect(recorder);
+        --m_radioPressDepth;
+        QCOMPARE(own, QVector<int>{index});
     }
     // Presses a top-level row of the all-projects tree as a user would.
     void clickGroup(int k)
