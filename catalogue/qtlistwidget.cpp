@@ -27,6 +27,7 @@ QtListWidget::QtListWidget(QWidget *parent)
 QtListWidget::~QtListWidget() = default;
 
 void QtListWidget::setListStyle(int style) { view->setListStyle(style); }
+int QtListWidget::listStyle() const { return view->listStyle(); }
 void QtListWidget::setItemHeight(int height) { view->setItemHeight(height); }
 void QtListWidget::setMargin(int margin) { view->setMargin(margin); }
 void QtListWidget::setSpacing(int spacing) { view->setSpacing(spacing); }

@@ -28,6 +28,7 @@ public:
 
     // ListStyle (liststyle.h); Tasks makes the task buttons. Repaints.
     void setListStyle(int style);
+    int listStyle() const;
     void setItemHeight(int height); // lays out
     void setMargin(int margin);     // lays out
     void setSpacing(int spacing);   // lays out

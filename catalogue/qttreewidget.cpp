@@ -47,4 +47,6 @@ void QtTreeWidget::setShowToolButtons(bool on) { d->setShowToolButtons(on); }
 void QtTreeWidget::setDownloadedOnly(bool on) { d->setDownloadedOnly(on); }
 void QtTreeWidget::setGroupHighlight(bool on, const QColor &colour) { d->setGroupHighlight(on, colour); }
 void QtTreeWidget::setEmptyText(const QString &text, const QString &colourName) { d->setEmptyText(text, colourName); }
+QString QtTreeWidget::emptyText() const { return d->emptyText(); }
+QString QtTreeWidget::emptyTextColour() const { return d->emptyTextColour(); }
 void QtTreeWidget::refresh() { d->relayout(); }

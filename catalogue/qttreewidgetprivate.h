@@ -44,6 +44,8 @@ public:
     void setDownloadedOnly(bool on);
     void setGroupHighlight(bool on, const QColor &colour);
     void setEmptyText(const QString &text, const QString &colourName);
+    QString emptyText() const { return m_emptyText; }
+    QString emptyTextColour() const { return m_emptyTextColor; }
     // Lays the rows out now and repaints.
     void relayout();
 
