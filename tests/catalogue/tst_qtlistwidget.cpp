@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -27,6 +29,41 @@ void sendMouse(QWidget *view, QEvent::Type type, const QPoint &pos)
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, pos, view->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(view, &event);
+}
+
+// The two pictures differ nowhere by more than a step of antialiasing (text
+// drawn on a widget and on an image may round a few edge pixels apart).
+bool looksAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    constexpr int kTolerance = 12;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) > kTolerance || qAbs(p.green() - q.green()) > kTolerance
+                || qAbs(p.blue() - q.blue()) > kTolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
+// text alone drawn in an area as big as painted, at the pixel size and in
+// the colour given, on the fill found at the area's top-left corner.
+QImage textAlone(const QImage &painted, const QString &text, int pixelSize, const QString &colour, int flags)
+{
+    QImage expected(painted.size(), painted.format());
+    expected.fill(painted.pixelColor(0, 0));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(colour));
+    painter.drawText(expected.rect(), flags, text);
+    return expected;
 }
 
 // Counts the rows alive, so tests can see rows freed.
@@ -61,6 +98,8 @@ struct ListFixture
             list->setShareEnabled(true, title);
             list->setOpenButtonVisible(true);
         }
+        // Dark, as both owners' style sheets make it, so light text shows.
+        list->setStyleSheet(QStringLiteral("QWidget{background-color: #323232;}"));
         list->resize(kRowWidth + 2 * kMargin + 40, 500);
         list->show();
         view = list->findChild<QtListWidgetPrivate *>();
@@ -352,6 +391,103 @@ private slots:
         f.press(ListFixture::zone(broken, 20));
         QCOMPARE(QApplication::clipboard()->text(), QString());
         QCOMPARE(QtMessageTip::instance()->text(), QStringLiteral("分享内容已复制到粘贴板！..."));
+    }
+
+    // The state text of a task row, at the right and in the state's colour.
+    void taskStateTexts_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour"); // "text", "accent" or a colour name
+        QTest::addColumn<int>("fromRight");
+        QTest::newRow("waiting") << int(DownloadState::Waiting) << "等待下载" << "text" << 130;
+        QTest::newRow("downloading") << int(DownloadState::Downloading) << "正在下载" << "text" << 130;
+        QTest::newRow("finished: the accent") << int(DownloadState::Finished) << "下载完成" << "accent" << 130;
+        QTest::newRow("failed: red, further left") << int(DownloadState::Failed) << "下载失败" << "#ff0000" << 160;
+        QTest::newRow("any other state reads as waiting") << 7 << "等待下载" << "text" << 130;
+    }
+    void taskStateTexts()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QFETCH(int, fromRight);
+        g_highlightColor = QStringLiteral("#1e90ff"); // not the default, so it is read at paint
+        ListFixture f(ListStyle::Tasks);
+        f.list->insertItem(new CountedRow(1, QStringLiteral("boards/a"), QStringLiteral("a"), state));
+        f.list->relayout();
+        const QRect r = f.list->item(1)->rowRect();
+        const QRect area(r.right() - fromRight, r.top(), 60, r.height());
+        const QImage painted = f.paint().copy(area);
+        const QString pen = colour == QLatin1String("text") ? g_textColor
+                            : colour == QLatin1String("accent") ? g_highlightColor
+                                                                 : colour;
+        // The row's last line is left out: a downloading task's log area starts on it.
+        const auto drawn = [&](const QString &shown) {
+            return textAlone(painted, shown, 14, pen, Qt::AlignLeft | Qt::AlignVCenter).copy(0, 0, 60, r.height() - 1);
+        };
+        const QImage rowPart = painted.copy(0, 0, 60, r.height() - 1);
+        QVERIFY(looksAlike(rowPart, drawn(text)));
+        // And not merely alike because nothing shows: another text differs.
+        QVERIFY(!looksAlike(rowPart, drawn(QStringLiteral("下载出错"))));
+        g_highlightColor = QString::fromLatin1(kDefaultHighlightColor);
+    }
+
+    // The tooltips of the hot zones on the row under the pointer.
+    void hotZoneToolTips_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("fromRight");
+        QTest::addColumn<QString>("tip"); // "" for none
+        QTest::newRow("open link") << int(ListStyle::Links) << 55 << "打开超链接";
+        QTest::newRow("share") << int(ListStyle::Links) << 15 << "点击分享资料给其他人！";
+        QTest::newRow("cloud link: share") << int(ListStyle::CloudLinks) << 15 << "点击分享资料给其他人！";
+        QTest::newRow("task: open folder") << int(ListStyle::Tasks) << 45 << "打开本地目录";
+        QTest::newRow("task: delete") << int(ListStyle::Tasks) << 15 << "删除";
+        QTest::newRow("task: download again has none") << int(ListStyle::Tasks) << 75 << "";
+    }
+    void hotZoneToolTips()
+    {
+        QFETCH(int, style);
+        QFETCH(int, fromRight);
+        QFETCH(QString, tip);
+        ListFixture f(style);
+        f.list->insertItem(new CountedRow(0, QStringLiteral("资料"), QStringLiteral("https://x.test/a#ab12"),
+                                          DownloadState::Failed));
+        f.list->relayout();
+        QtListWidgetItem *row = f.list->item(0);
+        f.hover(row);
+        f.paint();
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible()); // hidden after a short delay
+        sendMouse(f.view, QEvent::MouseMove, ListFixture::zone(row, fromRight));
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+    }
+
+    // "(双击提取码复制)" after the code, on the row under the pointer, until the code is copied.
+    void copyCodeHint()
+    {
+        ListFixture f(ListStyle::CloudLinks);
+        f.list->appendItem(new CountedRow(0, QStringLiteral("资料包"), QStringLiteral("https://pan.example.test/s/x#ab12")));
+        f.list->relayout();
+        QtListWidgetItem *row = f.list->item(0);
+        f.paint();
+        const QString hint = QStringLiteral("(双击提取码复制)");
+        QFont font = QApplication::font();
+        font.setPixelSize(13);
+        const QRect code = row->codeRect();
+        const QRect area(code.right() + 10, code.top(), QFontMetrics(font).horizontalAdvance(hint), row->rowRect().height() / 3);
+        const int flags = Qt::AlignLeft | Qt::AlignTop;
+
+        QImage painted = f.paint().copy(area);
+        QVERIFY(looksAlike(painted, textAlone(painted, QString(), 13, QString(), flags))); // not hovered: nothing
+        f.hover(row);
+        painted = f.paint().copy(area);
+        QVERIFY(looksAlike(painted, textAlone(painted, hint, 13, QStringLiteral("#aaaaaa"), flags)));
+        f.press(code.center());
+        sendMouse(f.view, QEvent::MouseButtonDblClick, code.center());
+        painted = f.paint().copy(area);
+        QVERIFY(looksAlike(painted, textAlone(painted, QString(), 13, QString(), flags))); // copied: gone
     }
 
     void taskButtons_data()
