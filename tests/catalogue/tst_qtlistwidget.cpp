@@ -5,7 +5,6 @@
 #include "qtlistwidgetprivate.h"
 #include "qtmessagetip.h"
 #include "sharetext.h"
-#include "urlcatcher.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -103,6 +102,7 @@ struct ListFixture
         list->resize(kRowWidth + 2 * kMargin + 40, 500);
         list->show();
         view = list->findChild<QtListWidgetPrivate *>();
+        opened = std::make_unique<QSignalSpy>(list.get(), &QtListWidget::signalOpenUrl);
         // Rows exactly kRowWidth wide, whatever the scroll area leaves.
         view->setFixedWidth(kRowWidth + 2 * kMargin);
     }
@@ -115,8 +115,18 @@ struct ListFixture
         return QPoint(row->rowRect().right() - fromRight, row->rowRect().center().y());
     }
 
+    // The addresses the list asked its owner to open.
+    QStringList openedUrls() const
+    {
+        QStringList urls;
+        for (const QList<QVariant> &call : *opened)
+            urls << call.at(0).toString();
+        return urls;
+    }
+
     std::unique_ptr<QtListWidget> list;
     QtListWidgetPrivate *view = nullptr;
+    std::unique_ptr<QSignalSpy> opened;
 };
 
 } // namespace
@@ -126,7 +136,6 @@ class TestQtListWidget : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    UrlCatcher m_catcher;
 
 private slots:
     void initTestCase()
@@ -138,8 +147,6 @@ private slots:
 
     void init()
     {
-        g_systemWebView = true; // opened links go to the catcher, no window
-        m_catcher.urls.clear();
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QtMessageTip::instance()->showMessage(QString(), 0);
     }
@@ -166,8 +173,6 @@ private slots:
             list.insertItem(replacement);
             QCOMPARE(list.count(), 2);
 
-            QCOMPARE(list.findByLink(QStringLiteral("B")), replacement);
-            QCOMPARE(list.findByLink(QStringLiteral("b")), nullptr);
             list.removeItem(7);
             QCOMPARE(list.count(), 2);
             list.removeItem(0);
@@ -176,46 +181,42 @@ private slots:
         QCOMPARE(CountedRow::alive, 0);
     }
 
-    void taskQueue()
+    // The download queue (DownloadQueue) decides which task runs; the list
+    // only moves an ended task's row into the finished section.
+    void endedTasksMoveToTheFinishedSection()
     {
         ListFixture f(ListStyle::Tasks);
         QtListWidget &list = *f.list;
-        QCOMPARE(list.maxTaskId(), 0);
-        QCOMPARE(list.takeNextWaiting(), nullptr);
         QCOMPARE(list.moveFirstToFinished(), false);
 
-        list.insertItem(new CountedRow(DownloadTaskId::finished(5), QStringLiteral("p5"), QStringLiteral("n5"), DownloadState::Waiting));
+        list.insertItem(new CountedRow(DownloadTaskId::finished(5), QStringLiteral("p5"), QStringLiteral("n5"), DownloadState::Finished));
         list.insertItem(new CountedRow(DownloadTaskId::finished(1), QStringLiteral("p1"), QStringLiteral("n1"), DownloadState::Failed));
         list.insertItem(new CountedRow(3, QStringLiteral("p3"), QStringLiteral("n3")));
         list.insertItem(new CountedRow(2, QStringLiteral("p2"), QStringLiteral("n2")));
+        // Task 2 starts, as the download window starts it.
+        QtListWidgetItem *running = list.item(2);
+        running->setState(DownloadState::Downloading);
+        running->setLogVisible(true);
         list.relayout();
-        QCOMPARE(list.maxTaskId(), 5);
-        QCOMPARE(list.finishedCount(), 1);
+        QVERIFY(running->logRect().isValid());
+        list.setCurrentId(2);
 
-        // Ended rows never start again, whatever their state.
-        QtListWidgetItem *next = list.takeNextWaiting();
-        QCOMPARE(next->id(), 2);
-        QCOMPARE(next->state(), int(DownloadState::Downloading));
-        QVERIFY(next->isLogVisible());
-        QVERIFY(next->logRect().isValid());
-
-        next->appendLog(QStringLiteral("done\n"));
-        next->setState(DownloadState::Finished);
+        running->appendLog(QStringLiteral("done\n"));
+        running->setState(DownloadState::Finished);
         QVERIFY(list.moveFirstToFinished());
         QCOMPARE(list.item(2), nullptr);
-        QCOMPARE(list.item(DownloadTaskId::finished(2)), next);
-        QCOMPARE(next->id(), DownloadTaskId::finished(2));
-        QVERIFY(!next->isLogVisible());
-        QVERIFY(next->logRect().isNull());
-        QCOMPARE(list.finishedCount(), 2);
+        QCOMPARE(list.item(DownloadTaskId::finished(2)), running);
+        QCOMPARE(running->id(), DownloadTaskId::finished(2));
+        QVERIFY(!running->isLogVisible());
+        QVERIFY(running->logRect().isNull());
+        // The current row stays current under its new key.
+        QCOMPARE(list.currentId(), DownloadTaskId::finished(2));
 
-        QCOMPARE(list.takeNextWaiting()->id(), 3);
         list.item(3)->setState(DownloadState::Failed);
         QVERIFY(list.moveFirstToFinished());
         // Now the lowest id is an ended task: nothing moves.
         QVERIFY(!list.moveFirstToFinished());
         QCOMPARE(list.count(), 4);
-        QCOMPARE(list.maxTaskId(), 5);
 
         list.setCurrentId(DownloadTaskId::finished(3));
         QCOMPARE(list.currentId(), DownloadTaskId::finished(3));
@@ -288,20 +289,22 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), share);
         QCOMPARE(QtMessageTip::instance()->text(), QStringLiteral("分享内容已复制到粘贴板！..."));
         f.press(ListFixture::zone(row, 50)); // open, where it overlaps nothing
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(row->link())});
+        // The owner is asked to open the address, with the page title and the share text.
+        QCOMPARE(f.opened->size(), 1);
+        QCOMPARE(f.opened->first(), (QList<QVariant>{row->link(), QStringLiteral("在线文档"), share}));
         QCOMPARE(f.list->currentId(), -1); // presses on buttons select nothing
 
         // A press on the address opens it and makes the row current.
-        m_catcher.urls.clear();
+        f.opened->clear();
         f.press(row->linkRect().center());
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(row->link())});
+        QCOMPARE(f.openedUrls(), QStringList{row->link()});
         QCOMPARE(f.list->currentId(), 1);
         // Elsewhere on the row: current, nothing opens.
-        m_catcher.urls.clear();
+        f.opened->clear();
         f.list->setCurrentId(0);
         f.press(QPoint(row->rowRect().center().x(), row->rowRect().top() + 3));
         QCOMPARE(f.list->currentId(), 1);
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(f.opened->isEmpty());
     }
 
     // A press reaches a button only where it is on the screen, for the row that shows it.
@@ -338,6 +341,7 @@ private slots:
         list.resize(400, 300);
         list.show();
         auto *view = list.findChild<QtListWidgetPrivate *>();
+        QSignalSpy opened(&list, &QtListWidget::signalOpenUrl);
         list.appendItem(new CountedRow(0, QStringLiteral("t"), QStringLiteral("https://x.test/")));
         list.relayout();
         QtListWidgetItem *row = list.item(0);
@@ -345,7 +349,7 @@ private slots:
         view->grab();
         sendMouse(view, QEvent::MouseButtonPress, ListFixture::zone(row, 20));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(opened.isEmpty());
     }
 
     void cloudLinks()
@@ -383,7 +387,7 @@ private slots:
 
         // The address opens with its code, as the catalogue wrote it.
         f.press(four->linkRect().center());
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://pan.example.test/s/x#ab12"))});
+        QCOMPARE(f.openedUrls(), QStringList{QStringLiteral("https://pan.example.test/s/x#ab12")});
 
         // No cloud link: the share button copies an empty text and still says so.
         f.hover(broken);

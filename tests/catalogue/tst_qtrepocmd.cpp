@@ -262,7 +262,7 @@ private slots:
         RepoFixture fixture(dir.path());
         QVERIFY2(fixture.buildStandard(), qPrintable(fixture.errorString()));
         QVERIFY(fixture.installTool());
-        initAppEnvironment(fixture.installationPath());
+        setInstallationPaths(fixture.installationPath());
 
         QtRepoCmd runner;
         Recorder recorder(&runner);

@@ -4,6 +4,7 @@
 
 #include "appenvironment.h"
 #include "liststyle.h"
+#include "palette.h"
 #include "netinfothread.h"
 #include "qtlistwidget.h"
 #include "qtmessagebox.h"
@@ -31,10 +32,10 @@ const QString kWindowTitle = QStringLiteral("下载管理器");
 const QString kTotalLabel = QStringLiteral("下载总进度");
 const QString kCancelAllText = QStringLiteral("全部取消");
 const QString kEmptyText = QStringLiteral("当前无下载任务！");
-constexpr char kEmptyColour[] = "#999999";
-const QString kListStyleSheet = QStringLiteral(
-    "QWidget{background-color: #323232;} "
-    "QTextBrowser {border: none; border-radius: 0px; background-color: #3c3c3c; color: #f2f2f2; font: 11px;}");
+const QString kListStyleSheet =
+    QStringLiteral("QWidget{background-color: %1;} "
+                   "QTextBrowser {border: none; border-radius: 0px; background-color: %2; color: %3; font: 11px;}")
+        .arg(QLatin1String(Palette::kSurface), QLatin1String(Palette::kLogFill), QLatin1String(Palette::kText));
 
 const QString kMergedTip = QStringLiteral("已选择的部分项目来源相同，已合并下载任务!");
 const QString kAddedTip = QStringLiteral("已添加至下载列表！~");
@@ -106,7 +107,7 @@ void DownloadWidget::initWidget()
     taskList->setMargin(kListMargin);
     taskList->setSpacing(kListSpacing);
     taskList->setListStyle(ListStyle::Tasks);
-    taskList->setEmptyText(kEmptyText, QString::fromLatin1(kEmptyColour));
+    taskList->setEmptyText(kEmptyText, QString::fromLatin1(Palette::kDimText));
     taskList->setStyleSheet(kListStyleSheet);
 
     logView = new QTextBrowser;

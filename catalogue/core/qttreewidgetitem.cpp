@@ -1,6 +1,6 @@
 #include "qttreewidgetitem.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "treerowstore.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "qtrepocmd.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "groupedprocess.h"
 #include "platform.h"
 
