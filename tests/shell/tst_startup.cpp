@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <QtTest>
 
-// The start-up pieces that need no second process: the version text, the
-// instance id and the activation a second start asks for.
+// The start-up pieces that need no second process (tst_singleinstance starts
+// real ones): the version text and the activation a second start asks for.
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -15,21 +15,6 @@ private slots:
         // One version for the whole build: the one CMake's project() declares.
         QCOMPARE(applicationVersionText(), QStringLiteral(KORVAN_PROJECT_VERSION));
         QCOMPARE(QLatin1String(kProductName), QLatin1String("Korvan"));
-    }
-
-    void instanceId_data()
-    {
-        QTest::addColumn<QString>("dir");
-        QTest::addColumn<QString>("id");
-        QTest::newRow("Windows drive") << "D:/a/b" << "D:abkorvan";
-        QTest::newRow("Linux path") << "/opt/Korvan 安装" << "optKorvan 安装korvan";
-        QTest::newRow("trailing slash") << "/opt/k/" << "optkkorvan";
-    }
-    void instanceId()
-    {
-        QFETCH(QString, dir);
-        QFETCH(QString, id);
-        QCOMPARE(::instanceId(dir), id);
     }
 
     // A second start brings the window back: a maximised window stays
