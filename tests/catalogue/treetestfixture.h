@@ -30,8 +30,8 @@ private:
 class CountedRow : public QtTreeWidgetItem
 {
 public:
-    CountedRow(int id, const QString &name, const QString &descript, bool isGroup)
-        : QtTreeWidgetItem(id, name, descript, QString(), isGroup)
+    CountedRow(int rowId, const QString &rowName, const QString &rowDescript, bool groupRow)
+        : QtTreeWidgetItem(rowId, rowName, rowDescript, QString(), groupRow)
     {
         ++alive;
     }
