@@ -33,7 +33,15 @@ int addTrustedCaFile(const QString &pemPath)
         return 0;
     }
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.addCaCertificates(certificates);
+    // While Qt loads the system's authorities on demand, the default list is
+    // empty, and any change to it turns that loading off for every socket:
+    // the system's go into the list first, or the added ones would be all
+    // that TLS connections trust.
+    QList<QSslCertificate> authorities = config.caCertificates();
+    if (authorities.isEmpty())
+        authorities = QSslConfiguration::systemCaCertificates();
+    authorities += certificates;
+    config.setCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(config);
     added().append(certificates);
     return certificates.size();

@@ -10,6 +10,8 @@ packages=(
   libsodium-dev libssl-dev
   # tests only: decodes the WeChat QR image back to its address
   zbar-tools
+  # tests only: makes a certificate for the stand-in server's --cert option
+  openssl
   xvfb xauth fonts-wqy-microhei
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy

@@ -1,35 +1,15 @@
 #include "appenvironment.h"
-#include "fontfallback.h"
+#include "certtrust.h"
+#include "mainwindow.h"
 #include "platform.h"
 #include "qtsingleapplication.h"
 #include "startup.h"
 
-#include <QCloseEvent>
-#include <QIcon>
 #include <QNetworkProxyFactory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWidget>
 
 namespace {
-
-// Stands in for the main window until it exists: frameless, and ending the
-// program when closed.
-class StartWindow : public QWidget
-{
-public:
-    StartWindow() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window)
-    {
-        setWindowTitle(QLatin1String(kProductName));
-    }
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        event->accept();
-        QCoreApplication::quit();
-    }
-};
 
 void setWebEngineDefaults()
 {
@@ -58,14 +38,9 @@ int main(int argc, char *argv[])
     // the program (and a running download); it quits through its menus.
     app.setQuitOnLastWindowClosed(false);
 
-    QCoreApplication::setApplicationName(QLatin1String(kProductName));
-    QCoreApplication::setApplicationVersion(applicationVersionText());
-    installFontFallbacks();
-    QApplication::setFont(QFont(g_appFontFamily, kAppFontPointSize));
-    initKorvanResources();
-    QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
-
+    applyApplicationIdentity();
     initAppEnvironment();
+    CertTrust::trustDeploymentAuthorities(g_appDirPath);
     setWebEngineDefaults();
 
     QObject::connect(&app, &QtSingleApplication::messageReceived, &app, [](const QString &) {
@@ -74,7 +49,8 @@ int main(int argc, char *argv[])
 
     int status = 0;
     {
-        StartWindow window;
+        MainWindow window;
+        // Every message from a second start runs the activation sequence on it.
         app.setActivationWindow(&window, true);
         window.resize(kMainWindowWidth, kMainWindowHeight);
         window.show();

@@ -1,11 +1,26 @@
 #include "startup.h"
 
+#include "appenvironment.h"
+#include "fontfallback.h"
+
+#include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
 QString applicationVersionText()
 {
     return QStringLiteral("%1.%2.%3.%4")
         .arg(kVersionParts[0]).arg(kVersionParts[1]).arg(kVersionParts[2]).arg(kVersionParts[3]);
+}
+
+void applyApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QLatin1String(kProductName));
+    QCoreApplication::setApplicationVersion(applicationVersionText());
+    installFontFallbacks();
+    QApplication::setFont(QFont(g_appFontFamily, kAppFontPointSize));
+    initKorvanResources();
+    QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
 }
 
 QString instanceId(const QString &appDirPath)

@@ -24,6 +24,10 @@ inline constexpr int kMainWindowHeight = 600;
 // kVersionParts joined by ".": "1.0.2.6".
 QString applicationVersionText();
 
+// The main program's name, version, font (with its CJK stand-ins) and window
+// icon, set on the application object.
+void applyApplicationIdentity();
+
 // The installation directory (as applicationDirPath gives it) + "/korvan",
 // with every "/" removed: C:/Tools/App gives C:ToolsAppkorvan.
 QString instanceId(const QString &appDirPath);

@@ -1,0 +1,84 @@
+// The main program's start-up without the single-instance guard, for
+// bench_startup: prints "first-paint" when the main window is first painted
+// and "catalogue-shown" at the first paint after the catalogue has loaded,
+// then quits. Argument: the installation directory.
+#include "appenvironment.h"
+#include "mainwindow.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWebEngineSettings>
+
+#include <cstdio>
+
+namespace {
+
+bool s_catalogueLoaded = false;
+QtMessageHandler s_previous = nullptr;
+
+void watchLoad(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("catalogue loaded")))
+        s_catalogueLoaded = true;
+    else
+        s_previous(type, context, message);
+}
+
+class PaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (!m_firstPaint) {
+            m_firstPaint = true;
+            say("first-paint");
+        } else if (s_catalogueLoaded && !m_done) {
+            m_done = true;
+            say("catalogue-shown");
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        Q_UNUSED(watched)
+        return false;
+    }
+
+private:
+    static void say(const char *what)
+    {
+        std::puts(what);
+        std::fflush(stdout);
+    }
+    bool m_firstPaint = false;
+    bool m_done = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QApplication app(argc, argv);
+    if (app.arguments().size() != 2)
+        return 2;
+    s_previous = qInstallMessageHandler(watchLoad);
+    app.setQuitOnLastWindowClosed(false);
+    applyApplicationIdentity();
+    initAppEnvironment(app.arguments().at(1));
+    QWebEngineSettings::defaultSettings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+
+    PaintWatch watch;
+    int status = 0;
+    {
+        MainWindow window;
+        // Every widget of the window reports its paints here.
+        app.installEventFilter(&watch);
+        window.resize(kMainWindowWidth, kMainWindowHeight);
+        window.show();
+        status = app.exec();
+    }
+    return status;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "qtmainwindow.h"
+
+#include <QJsonValue>
+#include <QStringList>
+
+class DownloadWidget;
+class ProductWidget;
+class QPushButton;
+class QtAddressBar;
+class QtMessageTip;
+class QtRepoCmd;
+class QtRepoDialog;
+class QtSqliteManager;
+class QtTitleBar;
+class QtTreeWidget;
+class QtTreeWidgetItem;
+class QtWebBrowser;
+class UserManagerWidget;
+
+// The program's main window: a title bar with the user badge and the
+// settings and help buttons; on the left the product tree of the catalogue
+// and the "下载列表" button; on the right the address bar, the product view
+// and the bar of three web links. It owns the repository command runner and
+// the manifest sync dialog, makes the download window (a separate top-level
+// window) and wires the catalogue, download and address-bar signals together.
+//
+// 100 ms after construction (once the event loop runs) the start slot signs
+// the last user in again, optionally syncs the manifest and loads the
+// catalogue. Destroying the window ends a running repository command with its
+// git children and joins every worker thread before the objects go.
+class MainWindow : public QtMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static constexpr int kStartDelayMs = 100;
+    static constexpr int kLeftPanelMinWidth = 190;
+    static constexpr int kLinkBarHeight = 30;
+    static constexpr int kBusyTipMs = 2000;
+    // The address bar shows this over search results.
+    static constexpr char kSearchResultsTitle[] = "搜索结果";
+    static constexpr char kBusyTip[] = "当前程序正在执行命令，请稍后在试...";
+    static constexpr char kHelpPath[] = "/p/zqd-class/wiki/Home";
+    static constexpr char kHelpTitle[] = "在线帮助";
+
+private slots:
+    void SltInitApp();
+    void SltResourceListClicked(QtTreeWidgetItem *item);
+    void SltAddressBarClicked(int index);
+    void SltSearchFromGroup(QString text);
+    void SltDownloadResources(QStringList strGroups);
+    void SltShowDownloadingList();
+    void SltShowHelp();
+    void closeApp();
+
+private:
+    void initLayout();
+    void initTitleButtons();
+    // The settings menu of the "设置" button; built with the settings issue.
+    void initSettingsMenu(QPushButton *settingsButton);
+    // The notification-area icon; built with the settings issue.
+    void initTray();
+    QWidget *initLinkBar();
+
+    // Reads every catalogue file into the product tree afresh and shows the
+    // first product of the first category.
+    void loadProductGroups();
+    // One catalogue file as the category row id; nothing for a file that
+    // gives no category.
+    void loadProductFile(int id, QString path);
+    // The address bar shows category and product, and the product view the
+    // product. Takes copies: the view pauses delivering events while it lists
+    // the product's first group, and the tree may be reloaded meanwhile.
+    void showProduct(int productId, const QString &productName, const QJsonValue &product);
+    QString catalogueDirPath() const;
+
+    QtTitleBar *titleBar = nullptr;
+    UserManagerWidget *userManager = nullptr;
+    QtTreeWidget *productTree = nullptr;
+    QtAddressBar *addressBar = nullptr;
+    ProductWidget *productWidget = nullptr;
+    DownloadWidget *downloadWidget = nullptr;
+    QtRepoDialog *repoDialog = nullptr;
+    QtRepoCmd *repoCmd = nullptr;
+    QtWebBrowser *webBrowser = nullptr;
+    QtMessageTip *messageTip = nullptr;
+    QtSqliteManager *sqliteManager = nullptr;
+};
