@@ -1,10 +1,14 @@
 #include "startup.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QWidget>
 #include <QtTest>
 
 // The start-up pieces that need no second process (tst_singleinstance starts
-// real ones): the version text and the activation a second start asks for.
+// real ones): the version text, the application's identity and the
+// activation a second start asks for.
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -14,7 +18,21 @@ private slots:
         QCOMPARE(applicationVersionText(), QStringLiteral("1.0.2.6"));
         // One version for the whole build: the one CMake's project() declares.
         QCOMPARE(applicationVersionText(), QStringLiteral(KORVAN_PROJECT_VERSION));
-        QCOMPARE(QLatin1String(kProductName), QLatin1String("Korvan"));
+    }
+
+    // What the application object carries once the program has started.
+    void applicationIdentity()
+    {
+        applyApplicationIdentity();
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Korvan"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.2.6"));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Microsoft YaHei"));
+        QCOMPARE(QApplication::font().pointSize(), 9);
+        QVERIFY(!QApplication::font().bold() && !QApplication::font().italic());
+        QVERIFY(!QApplication::windowIcon().isNull());
+        const QImage icon(QStringLiteral(":/resources/images/logo/2.png"));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(QApplication::windowIcon().availableSizes().value(0), icon.size());
     }
 
     // A second start brings the window back: a maximised window stays
