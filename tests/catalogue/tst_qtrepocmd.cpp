@@ -207,8 +207,12 @@ private slots:
         QCOMPARE(recorder.entries.first().text, QStringLiteral("当前资源配置错误，请重试！\n"));
         QCOMPARE(recorder.entries.first().state, int(RepoResultConfigError));
         QVERIFY(!runner.isCommandRunning());
-        QTest::qWait(1300);
-        QCOMPARE(recorder.entries.size(), 1);
+        // Nothing more comes of it: the next command's reports follow it directly.
+        runner.downloadGroup(QStringLiteral("exit0"));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.output().contains(QStringLiteral("fine"))
+                                     && recorder.entries.last().state == RepoResultSuccess,
+                                 kWaitMs);
+        QCOMPARE(recorder.results(), 2);
     }
 
     void configurationErrorStopsTheRunningCommand()
