@@ -1,35 +1,36 @@
 #include "qttreewidgetitem.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "treerowstore.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
-QtTreeWidgetItem::QtTreeWidgetItem(int id, QString name, QString descript, QString group, QJsonValue json, bool isGroup)
-    : id(id)
-    , name(std::move(name))
-    , descript(std::move(descript))
-    , group(std::move(group))
-    , isGroup(isGroup)
-    , json(std::move(json))
+QtTreeWidgetItem::QtTreeWidgetItem(int rowId, QString rowName, QString rowDescript, QString rowGroup,
+                                   QJsonValue product, bool groupRow)
+    : id(rowId)
+    , name(std::move(rowName))
+    , descript(std::move(rowDescript))
+    , group(std::move(rowGroup))
+    , isGroup(groupRow)
+    , json(std::move(product))
 {
-    localDir = g_appDirPath + this->name;
+    localDir = g_appDirPath + name;
 }
 
-QtTreeWidgetItem::QtTreeWidgetItem(int id, QString name, QString descript, QString group, bool isGroup)
-    : id(id)
-    , name(std::move(name))
-    , descript(std::move(descript))
-    , group(std::move(group))
-    , isGroup(isGroup)
+QtTreeWidgetItem::QtTreeWidgetItem(int rowId, QString rowName, QString rowDescript, QString rowGroup, bool groupRow)
+    : id(rowId)
+    , name(std::move(rowName))
+    , descript(std::move(rowDescript))
+    , group(std::move(rowGroup))
+    , isGroup(groupRow)
 {
 }
 
-QtTreeWidgetItem::QtTreeWidgetItem(int id, QString name, bool isGroup)
-    : id(id)
-    , name(std::move(name))
-    , isGroup(isGroup)
+QtTreeWidgetItem::QtTreeWidgetItem(int rowId, QString rowName, bool groupRow)
+    : id(rowId)
+    , name(std::move(rowName))
+    , isGroup(groupRow)
 {
 }
 
@@ -38,9 +39,9 @@ QtTreeWidgetItem::~QtTreeWidgetItem()
     qDeleteAll(m_children);
 }
 
-void QtTreeWidgetItem::addChild(int id, QtTreeWidgetItem *child)
+void QtTreeWidgetItem::addChild(int childId, QtTreeWidgetItem *child)
 {
-    QtTreeWidgetItem *old = m_children.value(id);
+    QtTreeWidgetItem *old = m_children.value(childId);
     if (child == this || !canBeTaken(child, old))
         return;
     if (old) {
@@ -50,7 +51,7 @@ void QtTreeWidgetItem::addChild(int id, QtTreeWidgetItem *child)
             m_store->forgetChildPath(old->name);
         delete old;
     }
-    m_children.insert(id, child);
+    m_children.insert(childId, child);
     child->m_parent = this;
     if (child->m_checked)
         ++m_checkedChildren;

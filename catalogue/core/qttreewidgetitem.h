@@ -20,21 +20,22 @@ class TreeRowStore;
 class QtTreeWidgetItem
 {
 public:
-    // A product row: localDir becomes g_appDirPath + name.
-    QtTreeWidgetItem(int id, QString name, QString descript, QString group, QJsonValue json, bool isGroup);
+    // A product row: localDir becomes g_appDirPath + its name.
+    QtTreeWidgetItem(int rowId, QString rowName, QString rowDescript, QString rowGroup, QJsonValue product,
+                     bool groupRow);
     // A resource-group or project row.
-    QtTreeWidgetItem(int id, QString name, QString descript, QString group, bool isGroup);
+    QtTreeWidgetItem(int rowId, QString rowName, QString rowDescript, QString rowGroup, bool groupRow);
     // A category row.
-    QtTreeWidgetItem(int id, QString name, bool isGroup);
+    QtTreeWidgetItem(int rowId, QString rowName, bool groupRow);
     // Destroys the children first. Virtual so that owners may keep more per row.
     virtual ~QtTreeWidgetItem();
 
     // The child rows by id, ascending (the order they are shown and collected in).
     const QMap<int, QtTreeWidgetItem *> &children() const { return m_children; }
-    // Stores child under id. A different row already stored there is
+    // Stores child under childId. A different row already stored there is
     // destroyed; a null child or one that already has a parent is refused.
     // Does not lay the tree out: the owner calls QtTreeWidget::refresh.
-    void addChild(int id, QtTreeWidgetItem *child);
+    void addChild(int childId, QtTreeWidgetItem *child);
 
     // Has children, or is a category or resource group even while it has none.
     bool isGroupRow() const;

@@ -1,6 +1,6 @@
 #include "sharetext.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "deployment.h"
 #include "liststyle.h"
 #include "projecturl.h"

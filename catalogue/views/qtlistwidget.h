@@ -9,9 +9,9 @@ class QtListWidgetPrivate;
 // (ListStyle::Links, ListStyle::CloudLinks) and the download window's tasks
 // (ListStyle::Tasks). The row under the pointer offers hot-zone buttons:
 // open and share on link lists (when switched on), delete, open folder and,
-// on failed tasks, download again on task rows. A press on a row's address
-// opens it in the browser window (QtWebBrowser::open); a double click on a
-// cloud link's extraction code copies the code.
+// on failed tasks, download again on task rows. A press on a row's address or
+// its open button asks the owner to open it (signalOpenUrl); a double click
+// on a cloud link's extraction code copies the code.
 //
 // Rows are kept by id and shown in ascending id; the list owns them. "Lays
 // out" below means the rows are placed again and the list repaints; adding
@@ -26,8 +26,9 @@ public:
     explicit QtListWidget(QWidget *parent = nullptr);
     ~QtListWidget() override;
 
-    // ListStyle (liststyle.h); Tasks makes the task buttons. Repaints.
+    // ListStyle (liststyle.h); Tasks gives rows the task buttons. Repaints.
     void setListStyle(int style);
+    int listStyle() const;
     void setItemHeight(int height); // lays out
     void setMargin(int margin);     // lays out
     void setSpacing(int spacing);   // lays out
@@ -36,8 +37,8 @@ public:
     // The open-link button of link rows. Its picture takes the accent colour
     // of the moment it is first switched on.
     void setOpenButtonVisible(bool on);
-    // The share button of link rows; pageTitle heads the share texts and is
-    // the browser window's title for opened links.
+    // The share button of link rows; pageTitle heads the share texts and goes
+    // with every address the list asks to open (signalOpenUrl).
     void setShareEnabled(bool on, const QString &pageTitle);
 
     // Stores row under the number of rows so far (0, 1, 2 ... as appended).
@@ -54,18 +55,8 @@ public:
     void clear();
 
     int count() const;
-    // Tasks that have ended (Finished or Failed).
-    int finishedCount() const;
-    // The largest task id with the finished offset taken off
-    // (DownloadTaskId::plain); 0 for an empty list.
-    int maxTaskId() const;
     // The row stored under id; null when none.
     QtListWidgetItem *item(int id) const;
-    // The first row in id order whose link is text (exact case); null when none.
-    QtListWidgetItem *findByLink(const QString &text) const;
-    // The first waiting task with a plain id becomes Downloading with its
-    // log area open; lays out. Null when none waits.
-    QtListWidgetItem *takeNextWaiting();
     // The row with the lowest id closes its log area (task list) and, unless
     // its id carries the finished offset already, is re-keyed to
     // DownloadTaskId::finished(id) and the list laid out: true. False with no
@@ -82,12 +73,18 @@ public:
     static QString shareText(const QtListWidgetItem *row, const QString &pageTitle, int listStyle);
 
 signals:
-    // A task row's log area was opened or closed by a press, and, during
-    // every layout, each task row that has a log area, in id order.
+    // A task row was pressed and a log area opened or closed by it (its own
+    // or another row's), and, during every layout, each task row that has a
+    // log area, in id order.
     void signalItemClicked(QtListWidgetItem *item);
     // A task row's hot-zone button was pressed: type is a ListItemButtonType;
     // item is the row under the pointer, never null.
     void signalToolBtnClicked(int type, QtListWidgetItem *item);
+    // A link row's address was pressed, or its open button: url is the row's
+    // link as it stands (a cloud link with "#" and its code), title the
+    // list's page title and share the row's share text. The product view
+    // shows it in the browser window (QtWebBrowser::open).
+    void signalOpenUrl(QString url, QString title, QString share);
 
 private:
     QtListWidgetPrivate *view;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "paintedrowview.h"
 #include "qttreewidgetitem.h"
 #include "treerowlayout.h"
 #include "treerowstore.h"
@@ -7,7 +8,6 @@
 #include <QColor>
 #include <QFont>
 #include <QMap>
-#include <QWidget>
 
 class QPainter;
 
@@ -18,7 +18,7 @@ class QPainter;
 // their cost does not grow with the number of rows. Adding rows only
 // schedules a layout (run before the next paint or mouse event, or at once by
 // relayout), so filling a tree lays it out once.
-class QtTreeWidgetPrivate : public QWidget
+class QtTreeWidgetPrivate : public PaintedRowView
 {
     Q_OBJECT
 public:
@@ -43,7 +43,6 @@ public:
     void setShowToolButtons(bool on) { m_showToolButtons = on; }
     void setDownloadedOnly(bool on);
     void setGroupHighlight(bool on, const QColor &colour);
-    void setEmptyText(const QString &text, const QString &colourName);
     // Lays the rows out now and repaints.
     void relayout();
 
@@ -55,7 +54,6 @@ protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -64,7 +62,8 @@ private:
 
     void scheduleLayout();
     void ensureLayout();
-    void setHoverId(int id);
+    // Only the two rows whose look changed are painted again.
+    void hoverChanged(int previousId, int currentId) override;
     void updateRow(int id);
     // The row to paint or hit-test for a laid-out entry; null once it is gone.
     QtTreeWidgetItem *rowOf(const TreeVisibleRow &entry) const;
@@ -79,7 +78,6 @@ private:
 
     TreeRowStore m_rows;
     int m_selectedId = 0;
-    int m_hoverId = 0;
     TreeMetrics m_metrics;
     QFont m_font;
     int m_fontPixelSize = 13;
@@ -89,13 +87,8 @@ private:
     QColor m_row;
     QColor m_hoverRow;
     int m_style = 0;
-    QString m_emptyText;
-    QString m_emptyTextColor;
     bool m_showToolButtons = false;
-    // Where the hovered row's buttons were painted last; emptied whenever
-    // the hovered row changes or the rows move, so a press can only reach a
-    // button that is on the screen, and only the hovered row's.
-    QMap<int, QRect> m_buttonRects;
+    // The hovered row's buttons are its hot zones, keyed by TreeToolButton::Key.
     QMap<int, QString> m_toolTips;
     int m_buttonAreaWidth = 0;
     bool m_downloadedOnly = false;

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QVector>
 
-// The output of one download as the task row shows it. The text is kept as it
+// The output of one download as the task row shows it, and of a manifest sync
+// as the terminal view shows it (one rule for both). The text is kept as it
 // arrived; what is shown are its lines, each reduced to what a terminal would
 // leave on the screen:
 // - lines end at "\n", and one "\r" just before it belongs to the line end,

@@ -1,6 +1,6 @@
 #include "qttreewidgetprivate.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "iconglyphs.h"
 #include "iconhelper.h"
 #include "qtmessagetip.h"
@@ -8,6 +8,8 @@
 #include "qttreewidgetitem.h"
 #include "treeitemid.h"
 #include "treetoolbutton.h"
+
+#include "palette.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -17,19 +19,11 @@
 
 namespace {
 
-constexpr char kDefaultBackground[] = "#323232";
-constexpr char kDefaultText[] = "#f2f2f2";
-constexpr char kDefaultDescriptText[] = "#999999";
-constexpr char kDefaultRow[] = "#252526";
 constexpr char kDefaultHoverRow[] = "#414141";
-// ClearLocal and OpenFolder of a project that is not downloaded.
-constexpr char kDimmedButton[] = "#999999";
 
 constexpr int kDefaultFontPixelSize = 13;
-constexpr int kEmptyTextPixelSize = 13;
 constexpr int kCheckGlyphPixelSize = 16;
 constexpr int kArrowGlyphPixelSize = 16;
-constexpr int kMinimumViewHeight = 100;
 constexpr int kProductListStyle = 1;
 constexpr int kStyleLimit = 5;
 constexpr int kBusyTipMs = 2000;
@@ -65,13 +59,13 @@ QString busyTip()
 } // namespace
 
 QtTreeWidgetPrivate::QtTreeWidgetPrivate(QWidget *parent)
-    : QWidget(parent)
+    : PaintedRowView(parent)
     , m_font(g_appFontFamily)
     , m_fontPixelSize(kDefaultFontPixelSize)
-    , m_background(QLatin1String(kDefaultBackground))
-    , m_text(QLatin1String(kDefaultText))
-    , m_descriptText(QLatin1String(kDefaultDescriptText))
-    , m_row(QLatin1String(kDefaultRow))
+    , m_background(QLatin1String(Palette::kSurface))
+    , m_text(QLatin1String(Palette::kText))
+    , m_descriptText(QLatin1String(Palette::kDimText))
+    , m_row(QLatin1String(Palette::kPanel))
     , m_hoverRow(QLatin1String(kDefaultHoverRow))
     // Fixed here: the product view reads the setting once, as the tree is made.
     , m_buttonAreaWidth(TreeRowLayout::buttonAreaWidth(g_customGitUrl))
@@ -79,7 +73,6 @@ QtTreeWidgetPrivate::QtTreeWidgetPrivate(QWidget *parent)
     m_font.setPixelSize(kDefaultFontPixelSize);
     for (int key = 0; key < TreeToolButton::kKeyCount; ++key)
         m_toolTips.insert(key, QString::fromUtf16(kButtonLooks[key].toolTip));
-    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -96,8 +89,8 @@ void QtTreeWidgetPrivate::clear()
     m_rows.clear();
     m_layout = TreeLayout();
     m_layoutDirty = false;
-    m_buttonRects.clear();
-    setMinimumHeight(kMinimumViewHeight);
+    clearHotZones();
+    setMinimumHeight(kMinimumHeight);
     update();
 }
 
@@ -144,19 +137,12 @@ void QtTreeWidgetPrivate::setGroupHighlight(bool on, const QColor &colour)
         m_highlightGroups = on;
 }
 
-void QtTreeWidgetPrivate::setEmptyText(const QString &text, const QString &colourName)
-{
-    m_emptyText = text;
-    m_emptyTextColor = colourName;
-    update();
-}
-
 void QtTreeWidgetPrivate::relayout()
 {
     m_layout = TreeRowLayout::layout(m_rows.items(), width(), m_metrics, m_downloadedOnly);
     m_layoutDirty = false;
-    m_buttonRects.clear();
-    if (m_layout.height > kMinimumViewHeight)
+    clearHotZones();
+    if (m_layout.height > kMinimumHeight)
         setMinimumHeight(m_layout.height);
     update();
 }
@@ -213,14 +199,10 @@ void QtTreeWidgetPrivate::updateRow(int id)
         update(row->rowRect);
 }
 
-void QtTreeWidgetPrivate::setHoverId(int id)
+void QtTreeWidgetPrivate::hoverChanged(int previousId, int currentId)
 {
-    if (id == m_hoverId)
-        return;
-    updateRow(m_hoverId);
-    m_hoverId = id;
-    m_buttonRects.clear();
-    updateRow(m_hoverId);
+    updateRow(previousId);
+    updateRow(currentId);
 }
 
 void QtTreeWidgetPrivate::paintEvent(QPaintEvent *event)
@@ -235,8 +217,7 @@ void QtTreeWidgetPrivate::paintEvent(QPaintEvent *event)
     painter.setFont(font);
 
     if (m_layout.rows.isEmpty()) {
-        painter.setPen(QColor(m_emptyTextColor));
-        painter.drawText(rect(), Qt::AlignCenter, m_emptyText);
+        paintEmptyText(painter);
         return;
     }
     const QRect band = event->rect();
@@ -249,7 +230,7 @@ void QtTreeWidgetPrivate::paintEvent(QPaintEvent *event)
 
 void QtTreeWidgetPrivate::paintRow(QPainter &painter, QtTreeWidgetItem *row)
 {
-    const bool hovered = row->id == m_hoverId;
+    const bool hovered = row->id == hoverId();
     const bool groupRow = row->isGroupRow();
     const bool twoLines = !row->descript.isEmpty();
     painter.fillRect(row->rowRect, hovered ? m_hoverRow : m_row);
@@ -287,7 +268,7 @@ void QtTreeWidgetPrivate::paintRow(QPainter &painter, QtTreeWidgetItem *row)
 
     if (hovered) {
         // Only what is painted now can be pressed.
-        m_buttonRects.clear();
+        clearHotZones();
         // A group whose projects are not listed yet has nothing to download.
         if (m_showToolButtons && (!groupRow || !row->children().isEmpty()))
             paintToolButtons(painter, row);
@@ -303,32 +284,27 @@ void QtTreeWidgetPrivate::paintToolButtons(QPainter &painter, QtTreeWidgetItem *
     for (const TreeButtonSlot &button : buttons) {
         const ButtonLook &look = kButtonLooks[button.key];
         const QChar glyph = button.key == TreeToolButton::Download && downloaded ? kDownloadedGlyph : look.glyph;
-        const QString colour = look.dimmedUntilDownloaded && !downloaded ? QString::fromLatin1(kDimmedButton) : g_textColor;
+        // ClearLocal and OpenFolder are dimmed on a project that is not downloaded.
+        const QString colour = look.dimmedUntilDownloaded && !downloaded ? QLatin1String(Palette::kDimText) : g_textColor;
         icons->drawGlyph(&painter, colour, glyph, look.pixelSize, button.rect);
-        m_buttonRects.insert(button.key, button.rect);
+        setHotZone(button.key, button.rect);
     }
 }
 
 int QtTreeWidgetPrivate::toolButtonAt(const QPoint &pos, ButtonQuery query)
 {
-    int key = -1;
-    for (auto it = m_buttonRects.cbegin(); it != m_buttonRects.cend(); ++it) {
-        if (it.value().contains(pos)) {
-            key = it.key();
-            break;
-        }
-    }
+    const int key = hotZoneAt(pos);
     if (key == -1)
         return -1;
     setCursor(Qt::PointingHandCursor);
     if (query == Hover && key != TreeToolButton::Download)
         return key;
-    QtTreeWidgetItem *row = m_rows.rowById(m_hoverId);
+    QtTreeWidgetItem *row = m_rows.rowById(hoverId());
     if (!row)
         return key; // consumed: there is no row left to report
     if (query == Hover) {
         // A project under a group that is downloaded is synced again.
-        return !TreeItemId::isTopLevel(m_hoverId) && row->isDownloaded() ? TreeToolButton::Sync
+        return !TreeItemId::isTopLevel(hoverId()) && row->isDownloaded() ? TreeToolButton::Sync
                                                                         : TreeToolButton::Download;
     }
     emit signalItemToolBtnClicked(row, key);
@@ -356,12 +332,6 @@ void QtTreeWidgetPrivate::mouseMoveEvent(QMouseEvent *event)
             return;
         }
     }
-    setHoverId(-1);
-}
-
-void QtTreeWidgetPrivate::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
     setHoverId(-1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "appenvironment.h"
 #include "liststyle.h"
+#include "palette.h"
 #include "netinfothread.h"
 #include "qtlistwidget.h"
 #include "qtmessagebox.h"
@@ -31,10 +32,10 @@ const QString kWindowTitle = QStringLiteral("下载管理器");
 const QString kTotalLabel = QStringLiteral("下载总进度");
 const QString kCancelAllText = QStringLiteral("全部取消");
 const QString kEmptyText = QStringLiteral("当前无下载任务！");
-constexpr char kEmptyColour[] = "#999999";
-const QString kListStyleSheet = QStringLiteral(
-    "QWidget{background-color: #323232;} "
-    "QTextBrowser {border: none; border-radius: 0px; background-color: #3c3c3c; color: #f2f2f2; font: 11px;}");
+const QString kListStyleSheet =
+    QStringLiteral("QWidget{background-color: %1;} "
+                   "QTextBrowser {border: none; border-radius: 0px; background-color: %2; color: %3; font: 11px;}")
+        .arg(QLatin1String(Palette::kSurface), QLatin1String(Palette::kLogFill), QLatin1String(Palette::kText));
 
 const QString kMergedTip = QStringLiteral("已选择的部分项目来源相同，已合并下载任务!");
 const QString kAddedTip = QStringLiteral("已添加至下载列表！~");
@@ -106,7 +107,7 @@ void DownloadWidget::initWidget()
     taskList->setMargin(kListMargin);
     taskList->setSpacing(kListSpacing);
     taskList->setListStyle(ListStyle::Tasks);
-    taskList->setEmptyText(kEmptyText, QString::fromLatin1(kEmptyColour));
+    taskList->setEmptyText(kEmptyText, QString::fromLatin1(Palette::kDimText));
     taskList->setStyleSheet(kListStyleSheet);
 
     logView = new QTextBrowser;
@@ -252,11 +253,8 @@ void DownloadWidget::openTaskFolder(int id)
         return;
     // The path comes from the catalogue: only a checkout inside the workspace opens.
     const QString folder = LocalCopy(g_parentDirPath, task->path, task->name).checkoutFolder();
-    if (folder.isEmpty()) {
+    if (folder.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         QtMessageTip::instance()->showMessage(QString::fromUtf8(LocalCopy::kOpenFailedTip), LocalCopy::kOpenFailedTipMs);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void DownloadWidget::downloadAgain(int id)
@@ -330,14 +328,18 @@ void DownloadWidget::SltDownloadItemOpenShell(QtListWidgetItem *item)
 {
     if (!item)
         return;
-    if (!item->isLogShown()) {
-        hideLogView();
-        return;
+    // Whatever row is reported, the view first leaves an ended task whose
+    // area has closed: a press on another row closes it, and the list then
+    // reports that row (or the downloading one) rather than the closed one.
+    if (m_logViewId != DownloadQueue::kNoTask) {
+        const QtListWidgetItem *shown = taskList->item(m_logViewId);
+        if (!shown || !shown->isLogShown())
+            hideLogView();
     }
-    // The downloading task's output is painted by the list itself; the
-    // view stays over the ended task it shows, so its scroll position holds
+    // The downloading task's output is painted by the list itself; the view
+    // stays over the ended task it shows, so its scroll position holds
     // while output arrives.
-    if (!DownloadState::hasEnded(item->state()))
+    if (!item->isLogShown() || !DownloadState::hasEnded(item->state()))
         return;
     logView->setGeometry(item->logRect());
     if (m_logViewId != item->id() || logView->isHidden()) {

@@ -1,6 +1,6 @@
 #include "qtrepocmd.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "groupedprocess.h"
 #include "platform.h"
 
@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kPauseBeforeStartMs = 1000;
 constexpr int kStartTimeoutMs = 30000;
 // How often the worker looks at the stop request while the tool is quiet.
 constexpr int kPollMs = 100;
@@ -107,7 +106,7 @@ void QtRepoCmd::requestStop()
 bool QtRepoCmd::pauseBeforeStart()
 {
     QMutexLocker locker(&m_pauseMutex);
-    const QDeadlineTimer deadline(kPauseBeforeStartMs);
+    const QDeadlineTimer deadline(m_pauseMs);
     while (!m_stopRequested) {
         if (!m_pauseWake.wait(&m_pauseMutex, deadline))
             break;

@@ -3,30 +3,20 @@
 #include "qtlistwidgetprivate.h"
 #include "sharetext.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
-
 QtListWidget::QtListWidget(QWidget *parent)
     : QtWidgetBase(parent)
     , view(new QtListWidgetPrivate(this))
 {
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setStyleSheet(QStringLiteral("QScrollArea{border: none; background-color: transparent;}"));
-    // The view always has the area's width; its minimum height makes the area scroll.
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setWidget(view);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(scrollArea);
-
+    PaintedRowView::embed(this, view);
     connect(view, &QtListWidgetPrivate::signalItemClicked, this, &QtListWidget::signalItemClicked);
     connect(view, &QtListWidgetPrivate::signalToolBtnClicked, this, &QtListWidget::signalToolBtnClicked);
+    connect(view, &QtListWidgetPrivate::signalOpenUrl, this, &QtListWidget::signalOpenUrl);
 }
 
 QtListWidget::~QtListWidget() = default;
 
 void QtListWidget::setListStyle(int style) { view->setListStyle(style); }
+int QtListWidget::listStyle() const { return view->listStyle(); }
 void QtListWidget::setItemHeight(int height) { view->setItemHeight(height); }
 void QtListWidget::setMargin(int margin) { view->setMargin(margin); }
 void QtListWidget::setSpacing(int spacing) { view->setSpacing(spacing); }
@@ -39,11 +29,7 @@ void QtListWidget::removeItem(int id) { view->removeItem(id); }
 void QtListWidget::removeWaiting() { view->removeWaiting(); }
 void QtListWidget::clear() { view->clear(); }
 int QtListWidget::count() const { return view->count(); }
-int QtListWidget::finishedCount() const { return view->finishedCount(); }
-int QtListWidget::maxTaskId() const { return view->maxTaskId(); }
 QtListWidgetItem *QtListWidget::item(int id) const { return view->item(id); }
-QtListWidgetItem *QtListWidget::findByLink(const QString &text) const { return view->findByLink(text); }
-QtListWidgetItem *QtListWidget::takeNextWaiting() { return view->takeNextWaiting(); }
 bool QtListWidget::moveFirstToFinished() { return view->moveFirstToFinished(); }
 void QtListWidget::setCurrentId(int id) { view->setCurrentId(id); }
 int QtListWidget::currentId() const { return view->currentId(); }

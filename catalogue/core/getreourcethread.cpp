@@ -1,6 +1,6 @@
 #include "getreourcethread.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "groupedprocess.h"
 #include "lazysingleton.h"
 #include "platform.h"

@@ -83,6 +83,8 @@ public:
     void setGroupHighlight(bool on, const QColor &colour);
     // Shown centred when there is nothing to show. Repaints.
     void setEmptyText(const QString &text, const QString &colourName);
+    QString emptyText() const;
+    QString emptyTextColour() const;
     // Lays out and repaints now (after rows were expanded, ticked or given children).
     void refresh();
 

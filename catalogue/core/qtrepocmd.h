@@ -51,6 +51,11 @@ public:
     // The download command line for a project name.
     static QStringList downloadArguments(const QString &projectName);
 
+    static constexpr int kPauseBeforeStartMs = 1000;
+    // The pause before every command; tests lengthen it to show that a stop
+    // does not wait it out. Set it while no command runs.
+    void setPauseBeforeStart(int milliseconds) { m_pauseMs = milliseconds; }
+
 public slots:
     // A manifest command with these arguments (passed to the tool unchanged).
     void setArguments(QStringList argus);
@@ -100,4 +105,5 @@ private:
     bool m_running = false; // GUI thread only
     QMutex m_pauseMutex;
     QWaitCondition m_pauseWake;
+    int m_pauseMs = kPauseBeforeStartMs;
 };

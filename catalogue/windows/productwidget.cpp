@@ -5,6 +5,7 @@
 #include "iconglyphs.h"
 #include "liststyle.h"
 #include "localcopy.h"
+#include "palette.h"
 #include "projectrows.h"
 #include "projecturl.h"
 #include "qtbuttongroup.h"
@@ -53,8 +54,9 @@ const char kNothingCheckedText[] = "请选择需要下载的资源";
 const char kOverwriteText[] = "同步到远端最新版将会覆盖本地已修改的内容，请注意备份，确定要继续吗？";
 const char kOverwriteTitle[] = "提示";
 const char kDeleteTitle[] = "删除确认";
+// %1 the colour of the path, %2 the path.
 const char kDeleteText[] = "<p style=\"color:#000000;font-size:14px\">该操作将永久删除本地仓库："
-                           "<font style=\"color:#ff0000; font-size:14px;\">%1</font>,请慎重选择，是否继续？</p>";
+                           "<font style=\"color:%1; font-size:14px;\">%2</font>,请慎重选择，是否继续？</p>";
 const char kCleaningText[] = "正在清理文件，请稍后...";
 const char kCleanedText[] = "文件已清理完成!";
 const char kGiteeTitle[] = "Gitee";
@@ -63,10 +65,7 @@ const char kSharedText[] = "分享内容已复制到粘贴板！";
 const char kAnyGroupShareHeader[] = "资料分享:";
 const char kShareHeaderEnd[] = ":";
 
-const char kPageStackSheet[] = "QWidget{background-color: #323232;}";
-const char kTreeBackground[] = "#323232";
 const char kTreeRow[] = "#555555";
-const char kEmptyTextColour[] = "#999999";
 constexpr int kTreeSpacing = 10;
 constexpr int kTreeFontPixelSize = 14;
 constexpr int kTreeRowHeight = 45;
@@ -101,7 +100,7 @@ void ProductWidget::initWidget()
     m_tabBar->setCurrentIndex(GroupsPage);
 
     m_pageStack = new QStackedWidget(this);
-    m_pageStack->setStyleSheet(QLatin1String(kPageStackSheet));
+    m_pageStack->setStyleSheet(QStringLiteral("QWidget{background-color: %1;}").arg(QLatin1String(Palette::kSurface)));
     connect(m_tabBar, &QtTabBar::signalClicked, m_pageStack, &QStackedWidget::setCurrentIndex);
 
     m_details = new WebBrowser(this);
@@ -167,7 +166,7 @@ QtTreeWidget *ProductWidget::addTree(const char *objectName, int leftMargin, boo
 {
     auto *tree = new QtTreeWidget(m_treeStack);
     tree->setObjectName(QLatin1String(objectName));
-    tree->setColor(TreeColorRole::Background, QColor(QLatin1String(kTreeBackground)));
+    tree->setColor(TreeColorRole::Background, QColor(QLatin1String(Palette::kSurface)));
     tree->setColor(TreeColorRole::Row, QColor(QLatin1String(kTreeRow)));
     tree->setGroupHighlight(true, QColor(QLatin1String(kDefaultHighlightColor)));
     tree->setSpacing(kTreeSpacing);
@@ -178,7 +177,7 @@ QtTreeWidget *ProductWidget::addTree(const char *objectName, int leftMargin, boo
     tree->setShowToolButtons(true);
     if (downloadedOnly)
         tree->setDownloadedOnly(true);
-    tree->setEmptyText(text(emptyText), QLatin1String(kEmptyTextColour));
+    tree->setEmptyText(text(emptyText), QLatin1String(Palette::kDimText));
     m_treeStack->addWidget(tree);
     return tree;
 }
@@ -192,6 +191,7 @@ QtListWidget *ProductWidget::addList(const char *objectName, int style, int rowH
     list->setItemHeight(rowHeight);
     list->setShareEnabled(true, text(pageTitle));
     list->setOpenButtonVisible(true);
+    connect(list, &QtListWidget::signalOpenUrl, this, &QtWebBrowser::open);
     m_pageStack->addWidget(list);
     return list;
 }
@@ -502,7 +502,7 @@ void ProductWidget::clearLocalCopy(const QtTreeWidgetItem *item)
     if (!copy.isSafe())
         return;
     QPointer<ProductWidget> self(this);
-    if (QtMessageBox::confirmDelete(text(kDeleteText).arg(path.toHtmlEscaped()), text(kDeleteTitle)) != 1 || !self)
+    if (QtMessageBox::confirmDelete(text(kDeleteText).arg(QLatin1String(Palette::kAlertRed), path.toHtmlEscaped()), text(kDeleteTitle)) != 1 || !self)
         return;
 
     QtWaitDialog *wait = QtWaitDialog::instance();

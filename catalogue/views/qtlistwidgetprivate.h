@@ -1,16 +1,18 @@
 #pragma once
 
 #include "listrowlayout.h"
+#include "paintedrowview.h"
 #include "qtitembutton.h"
 #include "qtlistwidgetitem.h"
 
 #include <QFont>
 #include <QMap>
-#include <QWidget>
 
 #include <memory>
+#include <unordered_map>
 
 class QPainter;
+class TaskLogPainter;
 
 // The view inside QtListWidget's scroll area: keeps the rows by id, lays them
 // out, paints them and handles the mouse. Owners talk to QtListWidget only.
@@ -20,7 +22,7 @@ class QPainter;
 //
 // Signals carry a row of this list and are delivered directly. A slot may
 // remove rows or clear the list: the view touches no row after emitting.
-class QtListWidgetPrivate : public QWidget
+class QtListWidgetPrivate : public PaintedRowView
 {
     Q_OBJECT
 public:
@@ -34,7 +36,6 @@ public:
     void setItemHeight(int height);
     void setMargin(int margin);
     void setSpacing(int spacing);
-    void setEmptyText(const QString &text, const QString &colour);
     void setOpenButtonVisible(bool on);
     void setShareEnabled(bool on, const QString &pageTitle);
     QString pageTitle() const { return m_pageTitle; }
@@ -45,15 +46,10 @@ public:
     void removeWaiting();
     void clear();
     int count() const { return m_items.size(); }
-    int finishedCount() const;
-    int maxTaskId() const;
     QtListWidgetItem *item(int id) const { return m_items.value(id); }
-    QtListWidgetItem *findByLink(const QString &text) const;
-    QtListWidgetItem *takeNextWaiting();
     bool moveFirstToFinished();
     void setCurrentId(int id);
     int currentId() const { return m_currentId; }
-    int hoverId() const { return m_hoverId; }
     void relayout();
     void adoptWidget(QWidget *widget);
 
@@ -63,51 +59,56 @@ public:
 signals:
     void signalItemClicked(QtListWidgetItem *item);
     void signalToolBtnClicked(int type, QtListWidgetItem *item);
+    void signalOpenUrl(QString url, QString title, QString share);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The hot zones of the hovered row, in the order a press tries them.
+    enum Zone : int {
+        OpenZone,   // link rows, when the open button is offered
+        ShareZone,  // link rows, when sharing is on; overlaps OpenZone by 10 pixels
+        DeleteZone, // task rows
+        FolderZone,
+        AgainZone,  // failed task rows only
+    };
+
     // Takes row under id. A row that belongs to a list already is refused; a
     // different row stored under id is deleted.
     void store(int id, QtListWidgetItem *row);
     void deleteRow(QtListWidgetItem *row);
     // Lays out and repaints, then reports the task rows with a log area.
     void layOut();
-    void setHoverId(int id);
-    void clearButtonRects();
     QtListWidgetItem *rowAt(const QPoint &pos) const;
     QFont fontOfSize(int pixelSize) const;
     // Room kept free at a link row's right end for its hot-zone buttons.
     int linkButtonsWidth() const;
+    void openLink(const QtListWidgetItem *row);
 
     void paintRowBackground(QPainter &painter, const QtListWidgetItem *row) const;
     void paintLinkRow(QPainter &painter, QtListWidgetItem *row);
     void paintCloudLinkRow(QPainter &painter, QtListWidgetItem *row);
     void paintTaskRow(QPainter &painter, QtListWidgetItem *row);
     void paintLinkButtons(QPainter &painter, const QtListWidgetItem *row);
+    void paintTaskLog(QPainter &painter, const QtListWidgetItem *row);
 
     QMap<int, QtListWidgetItem *> m_items;
     ListMetrics m_metrics;
     ListLayout m_layout;
     int m_currentId = -1;
-    int m_hoverId = -1;
     QFont m_font; // task log text
-    QString m_emptyText;
-    QString m_emptyColor;
     bool m_shareEnabled = false;
     std::unique_ptr<QtItemButton> m_shareButton;
     QString m_pageTitle;
     bool m_openEnabled = false;
     std::unique_ptr<QtItemButton> m_openButton;
-    std::unique_ptr<QtItemButton> m_folderButton;
-    std::unique_ptr<QtItemButton> m_againButton;
-    std::unique_ptr<QtItemButton> m_deleteButton;
     bool m_codeCopied = false;
+    // The laid-out lines of each task log that was painted, kept between paints.
+    std::unordered_map<const QtListWidgetItem *, std::unique_ptr<TaskLogPainter>> m_logPainters;
 };

@@ -2,23 +2,11 @@
 
 #include "qttreewidgetprivate.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
-
 QtTreeWidget::QtTreeWidget(QWidget *parent)
     : QWidget(parent)
     , d(new QtTreeWidgetPrivate(this))
 {
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setStyleSheet(QStringLiteral("QScrollArea{border: none;background-color: transparent;}"));
-    scrollArea->setWidget(d);
-    // The view always has the area's width; its minimum height makes the area scroll.
-    scrollArea->setWidgetResizable(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(scrollArea);
-
+    PaintedRowView::embed(this, d);
     connect(d, &QtTreeWidgetPrivate::signalItemClicked, this, &QtTreeWidget::signalItemClicked);
     connect(d, &QtTreeWidgetPrivate::signalItemToolBtnClicked, this, &QtTreeWidget::signalItemToolBtnClicked);
 }
@@ -47,4 +35,6 @@ void QtTreeWidget::setShowToolButtons(bool on) { d->setShowToolButtons(on); }
 void QtTreeWidget::setDownloadedOnly(bool on) { d->setDownloadedOnly(on); }
 void QtTreeWidget::setGroupHighlight(bool on, const QColor &colour) { d->setGroupHighlight(on, colour); }
 void QtTreeWidget::setEmptyText(const QString &text, const QString &colourName) { d->setEmptyText(text, colourName); }
+QString QtTreeWidget::emptyText() const { return d->emptyText(); }
+QString QtTreeWidget::emptyTextColour() const { return d->emptyTextColour(); }
 void QtTreeWidget::refresh() { d->relayout(); }

@@ -6,10 +6,6 @@
 #include <QRect>
 #include <QString>
 
-#include <memory>
-
-class TaskLogPainter;
-
 // One row of a painted list (QtListWidget): a link of a product page, or a
 // download task of the download window.
 //   link row:       title = the link's name, link = the address
@@ -68,9 +64,6 @@ public:
     void setLinkRect(const QRect &rect) { m_linkRect = rect; }
     void setCodeRect(const QRect &rect) { m_codeRect = rect; }
 
-    // Keeps the laid-out lines of the log between paints.
-    TaskLogPainter &logPainter() const;
-
 private:
     Q_DISABLE_COPY(QtListWidgetItem)
     friend class QtListWidgetPrivate; // re-keys rows and marks the ones it holds
@@ -87,7 +80,6 @@ private:
     bool m_logVisible = false;
     qint64 m_progress = 0;
     qint64 m_progressMax = 0;
-    mutable std::unique_ptr<TaskLogPainter> m_logPainter;
     bool m_inList = false;
 };
 

@@ -1,12 +1,12 @@
 #include "qtlistwidgetprivate.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "downloadtask.h"
 #include "iconglyphs.h"
 #include "iconhelper.h"
 #include "liststyle.h"
+#include "palette.h"
 #include "qtmessagetip.h"
-#include "qtwebbrowser.h"
 #include "sharetext.h"
 #include "tasklogpainter.h"
 
@@ -23,12 +23,6 @@ constexpr char kCurrentRowFill[] = "#2a2a2a";
 constexpr char kHoverRowFill[] = "#2d2d2d";
 constexpr char kLinkColour[] = "#646464";
 constexpr char kCodeCopiedFill[] = "#49a2fb";
-constexpr char kCodeCopiedText[] = "#ffffff";
-constexpr char kCopyHintColour[] = "#aaaaaa";
-constexpr char kTaskTitleColour[] = "#ffffff";
-constexpr char kFailedColour[] = "#ff0000";
-constexpr char kDimmedGlyphColour[] = "#999999";
-constexpr char kLogFill[] = "#3c3c3c";
 
 constexpr int kRowRadius = 5;
 constexpr int kTextPixelSize = 13;
@@ -49,7 +43,6 @@ constexpr int kStateTextWidth = 60;
 constexpr int kStateTextOffset = 130;
 constexpr int kFailedStateTextOffset = 160;
 constexpr int kCopyHintGap = 10;
-constexpr int kMinimumViewHeight = 100;
 constexpr int kShareTipMs = 1000;
 constexpr int kSizeHintWidth = 140;
 
@@ -57,10 +50,6 @@ const QString kAddressLabel = QStringLiteral("地址：");
 const QString kCodeLabel = QStringLiteral("提取码：");
 const QString kCopyCodeHint = QStringLiteral("(双击提取码复制)");
 const QString kShareCopiedTip = QStringLiteral("分享内容已复制到粘贴板！...");
-const QString kOpenToolTip = QStringLiteral("打开超链接");
-const QString kShareToolTip = QStringLiteral("点击分享资料给其他人！");
-const QString kFolderToolTip = QStringLiteral("打开本地目录");
-const QString kDeleteToolTip = QStringLiteral("删除");
 
 QString stateText(int state)
 {
@@ -99,11 +88,10 @@ int drawClipped(QPainter &painter, const QRect &rect, int flags, const QString &
 } // namespace
 
 QtListWidgetPrivate::QtListWidgetPrivate(QWidget *parent)
-    : QWidget(parent)
+    : PaintedRowView(parent)
     , m_font(QApplication::font())
 {
     m_font.setPixelSize(kLogPixelSize);
-    setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     // The owner's style sheet paints the background.
     setAttribute(Qt::WA_StyledBackground);
@@ -122,12 +110,7 @@ QSize QtListWidgetPrivate::sizeHint() const
 void QtListWidgetPrivate::setListStyle(int style)
 {
     m_metrics.listStyle = style;
-    if (style == ListStyle::Tasks && !m_deleteButton) {
-        m_deleteButton = std::make_unique<QtItemButton>();
-        m_folderButton = std::make_unique<QtItemButton>();
-        m_againButton = std::make_unique<QtItemButton>();
-    }
-    clearButtonRects();
+    clearHotZones();
     update();
 }
 
@@ -149,19 +132,12 @@ void QtListWidgetPrivate::setSpacing(int spacing)
     layOut();
 }
 
-void QtListWidgetPrivate::setEmptyText(const QString &text, const QString &colour)
-{
-    m_emptyText = text;
-    m_emptyColor = colour;
-    update();
-}
-
 void QtListWidgetPrivate::setOpenButtonVisible(bool on)
 {
     m_openEnabled = on;
     if (on && !m_openButton)
         m_openButton = glyphButton(Glyph::Url1);
-    clearButtonRects();
+    clearHotZones();
     update();
 }
 
@@ -171,7 +147,7 @@ void QtListWidgetPrivate::setShareEnabled(bool on, const QString &pageTitle)
     m_pageTitle = pageTitle;
     if (on && !m_shareButton)
         m_shareButton = glyphButton(Glyph::ShareArrow);
-    clearButtonRects();
+    clearHotZones();
     update();
 }
 
@@ -189,14 +165,17 @@ void QtListWidgetPrivate::store(int id, QtListWidgetItem *row)
     row->m_id = id;
     row->m_inList = true;
     m_items.insert(id, row);
-    if (old)
+    if (old) {
+        m_logPainters.erase(old);
         delete old;
+    }
 }
 
 void QtListWidgetPrivate::deleteRow(QtListWidgetItem *row)
 {
     if (row->id() == m_currentId)
         m_currentId = -1;
+    m_logPainters.erase(row);
     delete row;
 }
 
@@ -239,53 +218,13 @@ void QtListWidgetPrivate::clear()
 {
     qDeleteAll(m_items);
     m_items.clear();
+    m_logPainters.clear();
     m_layout = ListLayout();
     m_currentId = -1;
-    m_hoverId = -1;
-    clearButtonRects();
-    setMinimumHeight(kMinimumViewHeight);
+    setHoverId(-1);
+    clearHotZones();
+    setMinimumHeight(kMinimumHeight);
     update();
-}
-
-int QtListWidgetPrivate::finishedCount() const
-{
-    return int(std::count_if(m_items.cbegin(), m_items.cend(),
-                             [](const QtListWidgetItem *row) { return DownloadState::hasEnded(row->state()); }));
-}
-
-int QtListWidgetPrivate::maxTaskId() const
-{
-    int largest = 0;
-    bool any = false;
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        const int id = DownloadTaskId::plain(it.key());
-        largest = any ? qMax(largest, id) : id;
-        any = true;
-    }
-    return largest;
-}
-
-QtListWidgetItem *QtListWidgetPrivate::findByLink(const QString &text) const
-{
-    for (QtListWidgetItem *row : m_items) {
-        if (row->link() == text)
-            return row;
-    }
-    return nullptr;
-}
-
-QtListWidgetItem *QtListWidgetPrivate::takeNextWaiting()
-{
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        QtListWidgetItem *row = it.value();
-        if (row->state() == DownloadState::Waiting && !DownloadTaskId::isFinished(it.key())) {
-            row->setState(DownloadState::Downloading);
-            row->setLogVisible(true);
-            layOut();
-            return row;
-        }
-    }
-    return nullptr;
 }
 
 bool QtListWidgetPrivate::moveFirstToFinished()
@@ -340,13 +279,13 @@ void QtListWidgetPrivate::layOut()
         // As after clear(): a view left as tall as its last rows would
         // centre the empty text out of sight.
         m_layout = ListLayout();
-        clearButtonRects();
-        setMinimumHeight(kMinimumViewHeight);
+        clearHotZones();
+        setMinimumHeight(kMinimumHeight);
         update();
         return;
     }
     m_layout = ListRowLayout::layout(m_items, width(), m_metrics);
-    clearButtonRects();
+    clearHotZones();
     setMinimumHeight(m_layout.height);
     if (underMouse())
         setHoverId([this] {
@@ -361,24 +300,6 @@ void QtListWidgetPrivate::layOut()
         if (QtListWidgetItem *row = m_items.value(id))
             emit signalItemClicked(row);
     }
-}
-
-void QtListWidgetPrivate::clearButtonRects()
-{
-    for (QtItemButton *button : {m_openButton.get(), m_shareButton.get(), m_folderButton.get(), m_againButton.get(),
-                                 m_deleteButton.get()}) {
-        if (button)
-            button->clearRect();
-    }
-}
-
-void QtListWidgetPrivate::setHoverId(int id)
-{
-    if (id == m_hoverId)
-        return;
-    m_hoverId = id;
-    clearButtonRects();
-    update();
 }
 
 QtListWidgetItem *QtListWidgetPrivate::rowAt(const QPoint &pos) const
@@ -402,23 +323,19 @@ void QtListWidgetPrivate::mouseMoveEvent(QMouseEvent *event)
     setCursor(Qt::ArrowCursor);
     const QtListWidgetItem *row = rowAt(pos);
     const int id = row ? row->id() : -1;
-    if (id == m_hoverId) {
-        const struct {
-            QtItemButton *button;
-            bool offered;
-            const QString &toolTip;
-        } zones[] = {
-            {m_openButton.get(), m_openEnabled, kOpenToolTip},
-            {m_shareButton.get(), m_shareEnabled, kShareToolTip},
-            {m_folderButton.get(), true, kFolderToolTip},
-            {m_deleteButton.get(), true, kDeleteToolTip},
+    if (id == hoverId()) {
+        // The again button has no tooltip: over it the row is simply hovered.
+        static const QMap<int, QString> toolTips{
+            {OpenZone, QStringLiteral("打开超链接")},
+            {ShareZone, QStringLiteral("点击分享资料给其他人！")},
+            {FolderZone, QStringLiteral("打开本地目录")},
+            {DeleteZone, QStringLiteral("删除")},
         };
-        for (const auto &zone : zones) {
-            if (zone.button && zone.offered && zone.button->rect().contains(pos)) {
-                setCursor(Qt::PointingHandCursor);
-                QToolTip::showText(event->globalPos(), zone.toolTip, this);
-                return;
-            }
+        const int zone = hotZoneAt(pos);
+        if (toolTips.contains(zone)) {
+            setCursor(Qt::PointingHandCursor);
+            QToolTip::showText(event->globalPos(), toolTips.value(zone), this);
+            return;
         }
     }
     if (QToolTip::isVisible())
@@ -426,12 +343,6 @@ void QtListWidgetPrivate::mouseMoveEvent(QMouseEvent *event)
     setHoverId(id);
     if (row)
         setCursor(Qt::PointingHandCursor);
-}
-
-void QtListWidgetPrivate::leaveEvent(QEvent *event)
-{
-    setHoverId(-1);
-    QWidget::leaveEvent(event);
 }
 
 void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
@@ -445,29 +356,26 @@ void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
     const QPoint pos = event->pos();
 
     // Hot zones lie only on the row under the pointer, where they were painted.
-    if (QtListWidgetItem *hovered = m_items.value(m_hoverId)) {
-        const struct {
-            QtItemButton *button;
-            int type;
-        } taskButtons[] = {
-            {m_deleteButton.get(), ListItemButtonType::Delete},
-            {m_folderButton.get(), ListItemButtonType::OpenFolder},
-            {m_againButton.get(), ListItemButtonType::DownloadAgain},
-        };
-        for (const auto &zone : taskButtons) {
-            if (zone.button && zone.button->rect().contains(pos)) {
-                emit signalToolBtnClicked(zone.type, hovered);
-                return;
-            }
-        }
-        if (m_openEnabled && m_openButton && m_openButton->rect().contains(pos)) {
-            QtWebBrowser::open(hovered->link(), m_pageTitle, shareTextOf(hovered));
+    if (QtListWidgetItem *hovered = m_items.value(hoverId())) {
+        switch (hotZoneAt(pos)) {
+        case DeleteZone:
+            emit signalToolBtnClicked(ListItemButtonType::Delete, hovered);
             return;
-        }
-        if (m_shareEnabled && m_shareButton && m_shareButton->rect().contains(pos)) {
+        case FolderZone:
+            emit signalToolBtnClicked(ListItemButtonType::OpenFolder, hovered);
+            return;
+        case AgainZone:
+            emit signalToolBtnClicked(ListItemButtonType::DownloadAgain, hovered);
+            return;
+        case OpenZone:
+            openLink(hovered);
+            return;
+        case ShareZone:
             QApplication::clipboard()->setText(shareTextOf(hovered));
             QtMessageTip::instance()->showMessage(kShareCopiedTip, kShareTipMs);
             return;
+        default:
+            break;
         }
     }
 
@@ -480,7 +388,7 @@ void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
     update();
     if (m_metrics.listStyle == ListStyle::Links || m_metrics.listStyle == ListStyle::CloudLinks) {
         if (row->linkRect().contains(pos))
-            QtWebBrowser::open(row->link(), m_pageTitle, shareTextOf(row));
+            openLink(row);
         return;
     }
     if (m_metrics.listStyle != ListStyle::Tasks)
@@ -493,16 +401,23 @@ void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
             closedOther = true;
         }
     }
-    if (DownloadState::hasEnded(row->state())) {
-        // A row without output always opens, so a click shows that it has none.
+    const bool toggled = DownloadState::hasEnded(row->state());
+    // A row without output always opens, so a click shows that it has none.
+    if (toggled)
         row->setLogVisible(!(row->isLogVisible() && !row->log().isEmpty()));
-        layOut();
-        // layOut may have let the owner remove the row.
-        if (m_items.value(m_currentId) == row)
-            emit signalItemClicked(row);
-    } else if (closedOther) {
-        layOut();
-    }
+    if (!toggled && !closedOther)
+        return;
+    layOut();
+    // The pressed row is reported also when only another row's area closed,
+    // so the owner hears of that even when no area is left to lay out.
+    // layOut may have let the owner remove the row.
+    if (m_items.value(m_currentId) == row)
+        emit signalItemClicked(row);
+}
+
+void QtListWidgetPrivate::openLink(const QtListWidgetItem *row)
+{
+    emit signalOpenUrl(row->link(), m_pageTitle, shareTextOf(row));
 }
 
 void QtListWidgetPrivate::mouseReleaseEvent(QMouseEvent *event)
@@ -552,8 +467,7 @@ void QtListWidgetPrivate::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(fontOfSize(kTextPixelSize));
     if (m_items.isEmpty()) {
-        painter.setPen(QColor(m_emptyColor));
-        painter.drawText(rect(), Qt::AlignCenter, m_emptyText);
+        paintEmptyText(painter);
         return;
     }
     const QRect band = event->rect();
@@ -586,7 +500,7 @@ void QtListWidgetPrivate::paintEvent(QPaintEvent *event)
 
 void QtListWidgetPrivate::paintRowBackground(QPainter &painter, const QtListWidgetItem *row) const
 {
-    const char *fill = row->id() == m_currentId ? kCurrentRowFill : row->id() == m_hoverId ? kHoverRowFill : nullptr;
+    const char *fill = row->id() == m_currentId ? kCurrentRowFill : row->id() == hoverId() ? kHoverRowFill : nullptr;
     if (!fill)
         return;
     painter.setPen(Qt::NoPen);
@@ -605,7 +519,7 @@ void QtListWidgetPrivate::paintLinkRow(QPainter &painter, QtListWidgetItem *row)
     drawClipped(painter, title, Qt::AlignLeft | Qt::AlignBottom, row->title(), textRight);
 
     QFont linkFont = fontOfSize(kLinkPixelSize);
-    linkFont.setUnderline(row->id() == m_hoverId);
+    linkFont.setUnderline(row->id() == hoverId());
     painter.setFont(linkFont);
     painter.setPen(QColor(QLatin1String(kLinkColour)));
     const QRect linkArea(title.left(), title.bottom(), painter.fontMetrics().horizontalAdvance(row->link()),
@@ -633,7 +547,7 @@ void QtListWidgetPrivate::paintCloudLinkRow(QPainter &painter, QtListWidgetItem 
         paintLinkButtons(painter, row);
         return;
     }
-    const bool hovered = row->id() == m_hoverId;
+    const bool hovered = row->id() == hoverId();
     font.setUnderline(hovered);
     painter.setFont(font);
     const QFontMetrics metrics(font);
@@ -652,11 +566,11 @@ void QtListWidgetPrivate::paintCloudLinkRow(QPainter &painter, QtListWidgetItem 
     row->setCodeRect(QRect(code.left(), code.top(), codeWidth, metrics.height()));
     if (m_codeCopied && row->id() == m_currentId) {
         painter.fillRect(row->codeRect(), QColor(QLatin1String(kCodeCopiedFill)));
-        painter.setPen(QColor(QLatin1String(kCodeCopiedText)));
+        painter.setPen(QColor(QLatin1String(Palette::kWhite)));
     }
     painter.drawText(code, Qt::AlignLeft | Qt::AlignTop, cloud.code);
     if (hovered && !m_codeCopied) {
-        painter.setPen(QColor(QLatin1String(kCopyHintColour)));
+        painter.setPen(QColor(QLatin1String(Palette::kMutedText)));
         painter.drawText(QRect(code.right() + kCopyHintGap, code.top(), metrics.horizontalAdvance(kCopyCodeHint),
                                code.height()),
                          Qt::AlignLeft | Qt::AlignTop, kCopyCodeHint);
@@ -666,17 +580,19 @@ void QtListWidgetPrivate::paintCloudLinkRow(QPainter &painter, QtListWidgetItem 
 
 void QtListWidgetPrivate::paintLinkButtons(QPainter &painter, const QtListWidgetItem *row)
 {
-    if (row->id() != m_hoverId)
+    if (row->id() != hoverId())
         return;
     const QRect r = row->rowRect();
     const int top = r.center().y() - kLinkButtonHeight / 2;
     if (m_openEnabled && m_openButton) {
-        m_openButton->setRect(QRect(r.right() - kOpenButtonOffset, top, kLinkButtonWidth, kLinkButtonHeight));
-        painter.drawPixmap(m_openButton->rect(), m_openButton->pixmap());
+        const QRect zone(r.right() - kOpenButtonOffset, top, kLinkButtonWidth, kLinkButtonHeight);
+        painter.drawPixmap(zone, m_openButton->pixmap());
+        setHotZone(OpenZone, zone);
     }
     if (m_shareEnabled && m_shareButton) {
-        m_shareButton->setRect(QRect(r.right() - kShareButtonOffset, top, kLinkButtonWidth, kLinkButtonHeight));
-        painter.drawPixmap(m_shareButton->rect(), m_shareButton->pixmap());
+        const QRect zone(r.right() - kShareButtonOffset, top, kLinkButtonWidth, kLinkButtonHeight);
+        painter.drawPixmap(zone, m_shareButton->pixmap());
+        setHotZone(ShareZone, zone);
     }
 }
 
@@ -696,10 +612,10 @@ void QtListWidgetPrivate::paintTaskRow(QPainter &painter, QtListWidgetItem *row)
         paintRowBackground(painter, row);
     }
 
-    const bool hovered = row->id() == m_hoverId;
+    const bool hovered = row->id() == hoverId();
     const QRect title(r.left() + kTextIndent, r.top(), r.width() - kTaskTitleReserve, r.height() / 2);
     painter.setFont(fontOfSize(kTextPixelSize));
-    painter.setPen(QColor(QLatin1String(kTaskTitleColour)));
+    painter.setPen(QColor(QLatin1String(Palette::kWhite)));
     drawClipped(painter, title, Qt::AlignLeft | Qt::AlignVCenter, row->title(), title.right());
 
     QFont linkFont = fontOfSize(kLinkPixelSize);
@@ -713,7 +629,7 @@ void QtListWidgetPrivate::paintTaskRow(QPainter &painter, QtListWidgetItem *row)
 
     painter.setFont(fontOfSize(kStatePixelSize));
     const QString stateColour = state == DownloadState::Finished ? g_highlightColor
-                                : state == DownloadState::Failed ? QString::fromLatin1(kFailedColour)
+                                : state == DownloadState::Failed ? QString::fromLatin1(Palette::kAlertRed)
                                                                  : g_textColor;
     painter.setPen(QColor(stateColour));
     const int stateLeft = r.right() - (state == DownloadState::Failed ? kFailedStateTextOffset : kStateTextOffset);
@@ -727,21 +643,28 @@ void QtListWidgetPrivate::paintTaskRow(QPainter &painter, QtListWidgetItem *row)
     IconHelper *icons = IconHelper::instance();
     icons->drawGlyph(&painter, g_textColor, Glyph::Close, kTaskGlyphPixelSize, deleteRect);
     icons->drawGlyph(&painter,
-                     state == DownloadState::Finished ? g_textColor : QString::fromLatin1(kDimmedGlyphColour),
+                     state == DownloadState::Finished ? g_textColor : QString::fromLatin1(Palette::kDimText),
                      Glyph::Folder, kTaskGlyphPixelSize, folderRect);
     if (againRect.isValid())
         icons->drawGlyph(&painter, g_textColor, Glyph::Retry, kTaskGlyphPixelSize, againRect);
-    if (hovered && m_deleteButton) {
-        m_deleteButton->setRect(deleteRect);
-        m_folderButton->setRect(folderRect);
-        m_againButton->setRect(againRect);
+    if (hovered) {
+        setHotZone(DeleteZone, deleteRect);
+        setHotZone(FolderZone, folderRect);
+        if (againRect.isValid())
+            setHotZone(AgainZone, againRect);
     }
 
     const bool logPainted = state == DownloadState::Downloading
                             || (DownloadState::hasEnded(state) && row->isLogVisible() && !row->log().isEmpty());
-    if (logPainted && row->logRect().isValid()) {
-        painter.fillRect(row->logRect(), QColor(QLatin1String(kLogFill)));
-        row->logPainter().paint(&painter, row->taskLog(), row->logRect(), m_metrics.margin, m_font,
-                                QColor(g_textColor));
-    }
+    if (logPainted && row->logRect().isValid())
+        paintTaskLog(painter, row);
+}
+
+void QtListWidgetPrivate::paintTaskLog(QPainter &painter, const QtListWidgetItem *row)
+{
+    painter.fillRect(row->logRect(), QColor(QLatin1String(Palette::kLogFill)));
+    std::unique_ptr<TaskLogPainter> &logPainter = m_logPainters[row];
+    if (!logPainter)
+        logPainter = std::make_unique<TaskLogPainter>();
+    logPainter->paint(&painter, row->taskLog(), row->logRect(), m_metrics.margin, m_font, QColor(g_textColor));
 }

@@ -1,7 +1,6 @@
 #include "qtlistwidgetitem.h"
 
 #include "downloadtask.h"
-#include "tasklogpainter.h"
 
 namespace {
 constexpr qint64 kPercentMax = 100;
@@ -42,11 +41,4 @@ void QtListWidgetItem::setRowRect(const QRect &rect)
     m_rowRect = rect;
     m_linkRect = QRect();
     m_codeRect = QRect();
-}
-
-TaskLogPainter &QtListWidgetItem::logPainter() const
-{
-    if (!m_logPainter)
-        m_logPainter = std::make_unique<TaskLogPainter>();
-    return *m_logPainter;
 }
