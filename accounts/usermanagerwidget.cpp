@@ -11,6 +11,7 @@
 #include "qtqqloginwidget.h"
 #include "qtsqlitemanager.h"
 #include "qtweixinloginwidget.h"
+#include "webenginedefaults.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -156,7 +157,9 @@ void UserManagerWidget::SltMenuTriggled(QAction *action)
 
 void UserManagerWidget::Logout()
 {
-    QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+    // Starts the web engine when no page has yet: its stored cookies (the
+    // QQ and GitHub sign-ins) outlive the program.
+    WebEngineDefaults::profile()->cookieStore()->deleteAllCookies();
     g_isLoggedIn = false;
     m_glyph = QChar(Glyph::User1);
     SltLoginResult(QString());

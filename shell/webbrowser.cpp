@@ -96,29 +96,46 @@ WebBrowser::WebBrowser(QWidget *parent)
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(kProgressBarHeight);
 
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(strip);
+    m_layout->addWidget(m_progress);
+}
+
+WebBrowser::~WebBrowser()
+{
+    if (!m_view)
+        return;
+    // Unparented first, or the widget destructor would delete it at once.
+    m_view->setParent(nullptr);
+    m_view->deleteLater();
+}
+
+WebView *WebBrowser::view()
+{
+    if (m_view)
+        return m_view;
     m_view = new WebView(this);
+    // After the view: its page has started the engine, whose own post
+    // routine must run after this one.
     ensureViewsDeletedAtExit();
     connect(m_backButton, &QToolButton::clicked, m_view, &QWebEngineView::back);
     connect(m_view, &QWebEngineView::loadStarted, this, &WebBrowser::loadStarted);
     connect(m_view, &QWebEngineView::loadProgress, this, &WebBrowser::loadProgress);
     connect(m_view, &QWebEngineView::loadFinished, this, &WebBrowser::loadFinished);
     connect(m_view, &QWebEngineView::urlChanged, this, &WebBrowser::urlChanged);
-    m_view->load(startPage());
+    m_layout->addWidget(m_view, 1);
+    m_view->load(m_pendingUrl.isValid() ? m_pendingUrl : startPage());
+    m_pendingUrl.clear();
     m_view->show();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(strip);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_view, 1);
+    return m_view;
 }
 
-WebBrowser::~WebBrowser()
+void WebBrowser::showEvent(QShowEvent *event)
 {
-    // Unparented first, or the widget destructor would delete it at once.
-    m_view->setParent(nullptr);
-    m_view->deleteLater();
+    view();
+    QWidget::showEvent(event);
 }
 
 QToolButton *WebBrowser::addToolButton(QChar glyph, const QString &toolTip)
@@ -140,6 +157,10 @@ void WebBrowser::loadUrl(const QString &url, const QString &share)
         return;
     }
     m_loadedUrl = url;
+    if (!m_view) {
+        m_pendingUrl = address;
+        return;
+    }
     m_view->load(address);
     m_view->show();
 }
@@ -148,7 +169,8 @@ void WebBrowser::SltTitleBarClicke(int index)
 {
     switch (index) {
     case Reload:
-        m_view->reload();
+        if (m_view)
+            m_view->reload();
         break;
     case CopyLink:
         QApplication::clipboard()->setText(m_loadedUrl);

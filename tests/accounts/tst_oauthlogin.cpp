@@ -6,6 +6,7 @@
 #include "qtgithubloginwidget.h"
 #include "qtqqloginwidget.h"
 #include "qttitlebar.h"
+#include "webenginedefaults.h"
 #include "webenginetestmain.h"
 
 #include <QLabel>
@@ -41,7 +42,7 @@ const OAuthService &serviceOf(int service)
 
 QWebEngineCookieStore *store()
 {
-    return QWebEngineProfile::defaultProfile()->cookieStore();
+    return WebEngineDefaults::profile()->cookieStore();
 }
 
 } // namespace
@@ -76,7 +77,7 @@ private slots:
     {
         m_install = std::make_unique<AccountsInstallation>();
         // The cookie store works once the profile has a page.
-        m_storePage = std::make_unique<QWebEnginePage>(QWebEngineProfile::defaultProfile());
+        m_storePage = std::make_unique<QWebEnginePage>(WebEngineDefaults::profile());
         QSignalSpy loaded(m_storePage.get(), &QWebEnginePage::loadFinished);
         m_storePage->load(QUrl(QStringLiteral("about:blank")));
         QVERIFY(loaded.wait(kWaitMs));

@@ -11,6 +11,7 @@
 #include "qtqqloginwidget.h"
 #include "standinforum.h"
 #include "usermanagerwidget.h"
+#include "webenginedefaults.h"
 #include "webenginetestmain.h"
 
 #include <QNetworkCookie>
@@ -41,7 +42,7 @@ enum Service { QQ, GitHub };
 
 QWebEngineCookieStore *store()
 {
-    return QWebEngineProfile::defaultProfile()->cookieStore();
+    return WebEngineDefaults::profile()->cookieStore();
 }
 
 // Submits the start page's form in window's view as soon as a page with a
