@@ -184,23 +184,23 @@ void printFigures()
     std::printf("First paint, median of %d starts (catalogue of %d files x %d products):\n", kRuns, kFiles, kProducts);
     for (int v = 0; v < kVariants; ++v) {
         const double seconds = median(firstPaint[v]);
-        std::printf("  %-30s %8.1f ms  %5.2f x bare\n", variants[v].name, seconds * 1000, seconds / bare);
+        std::printf("  %-31s %8.1f ms  %5.2f x bare\n", variants[v].name, seconds * 1000, seconds / bare);
     }
 
     std::printf("At rest, with web-engine helpers (%s) below the program:\n", qPrintable(kWebEngineHelper));
     for (const Variant &variant : variants) {
         Probe probe(variant.program, variant.arguments + QStringList{kStay});
         if (probe.waitFor("first-paint") < 0) {
-            std::printf("  %-30s ended before its first paint\n", variant.name);
+            std::printf("  %-31s ended before its first paint\n", variant.name);
             continue;
         }
         const int helpersAtPaint = countDescendantsRunning(probe.pid(), kWebEngineHelper);
         if (!variant.upLine.isEmpty() && probe.waitFor(variant.upLine) < 0) {
-            std::printf("  %-30s ended before it was up\n", variant.name);
+            std::printf("  %-31s ended before it was up\n", variant.name);
             continue;
         }
         const TreeMemory memory = memoryAtRest(probe.pid());
-        std::printf("  %-30s helpers at first paint %d, at rest %d; %d processes, RSS %6.1f MiB, PSS %6.1f MiB\n",
+        std::printf("  %-31s helpers at first paint %d, at rest %d; %d processes, RSS %6.1f MiB, PSS %6.1f MiB\n",
                     variant.name, helpersAtPaint, countDescendantsRunning(probe.pid(), kWebEngineHelper),
                     memory.processes, memory.rssKib / 1024.0, memory.pssKib / 1024.0);
     }

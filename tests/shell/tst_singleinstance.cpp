@@ -60,8 +60,8 @@ private:
     QByteArray m_stderr;
 };
 
-// How long a started program may take to start, hand over or answer. A start
-// brings up the web engine; on a loaded machine that takes seconds.
+// How long a started program may take to start, hand over or answer; on a
+// loaded machine that takes seconds.
 constexpr int kProgramWaitMs = 60000;
 
 } // namespace
@@ -76,7 +76,7 @@ class TestSingleInstance : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The program sets up the web engine at start; as root (CI) it needs this.
+        // Should a test open a page, the web engine needs this as root (CI).
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         return env;
     }
