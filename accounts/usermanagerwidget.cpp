@@ -11,14 +11,12 @@
 #include "qtqqloginwidget.h"
 #include "qtsqlitemanager.h"
 #include "qtweixinloginwidget.h"
-#include "webenginedefaults.h"
+#include "webengine.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 #include <memory>
 
@@ -159,7 +157,8 @@ void UserManagerWidget::Logout()
 {
     // Starts the web engine when no page has yet: its stored cookies (the
     // QQ and GitHub sign-ins) outlive the program.
-    WebEngineDefaults::profile()->cookieStore()->deleteAllCookies();
+    if (WebEngine *engine = WebEngine::instance())
+        engine->deleteAllCookies();
     g_isLoggedIn = false;
     m_glyph = QChar(Glyph::User1);
     SltLoginResult(QString());

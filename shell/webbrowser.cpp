@@ -5,7 +5,7 @@
 #include "iconhelper.h"
 #include "qtmessagetip.h"
 #include "systembrowser.h"
-#include "webview.h"
+#include "webengine.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -112,21 +112,25 @@ WebBrowser::~WebBrowser()
     m_view->deleteLater();
 }
 
-WebView *WebBrowser::view()
+QWidget *WebBrowser::view()
 {
     if (m_view)
         return m_view;
-    m_view = new WebView(this);
+    WebEngine *engine = WebEngine::instance();
+    if (!engine)
+        return nullptr;
+    m_view = engine->createView(WebEngine::BrowserView, this);
     // After the view: its page has started the engine, whose own post
     // routine must run after this one.
     ensureViewsDeletedAtExit();
-    connect(m_backButton, &QToolButton::clicked, m_view, &QWebEngineView::back);
-    connect(m_view, &QWebEngineView::loadStarted, this, &WebBrowser::loadStarted);
-    connect(m_view, &QWebEngineView::loadProgress, this, &WebBrowser::loadProgress);
-    connect(m_view, &QWebEngineView::loadFinished, this, &WebBrowser::loadFinished);
-    connect(m_view, &QWebEngineView::urlChanged, this, &WebBrowser::urlChanged);
+    // By name: the engine's types are known to its module only (webengine.h).
+    connect(m_backButton, SIGNAL(clicked()), m_view, SLOT(back()));
+    connect(m_view, SIGNAL(loadStarted()), this, SLOT(loadStarted()));
+    connect(m_view, SIGNAL(loadProgress(int)), this, SLOT(loadProgress(int)));
+    connect(m_view, SIGNAL(loadFinished(bool)), this, SLOT(loadFinished(bool)));
+    connect(m_view, SIGNAL(urlChanged(QUrl)), this, SLOT(urlChanged(QUrl)));
     m_layout->addWidget(m_view, 1);
-    m_view->load(m_pendingUrl.isValid() ? m_pendingUrl : startPage());
+    m_view->setProperty("url", m_pendingUrl.isValid() ? m_pendingUrl : startPage());
     m_pendingUrl.clear();
     m_view->show();
     return m_view;
@@ -161,7 +165,7 @@ void WebBrowser::loadUrl(const QString &url, const QString &share)
         m_pendingUrl = address;
         return;
     }
-    m_view->load(address);
+    m_view->setProperty("url", address);
     m_view->show();
 }
 
@@ -170,7 +174,7 @@ void WebBrowser::SltTitleBarClicke(int index)
     switch (index) {
     case Reload:
         if (m_view)
-            m_view->reload();
+            QMetaObject::invokeMethod(m_view, "reload");
         break;
     case CopyLink:
         QApplication::clipboard()->setText(m_loadedUrl);

@@ -8,7 +8,6 @@ class QButtonGroup;
 class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
-class WebView;
 
 // A web page with its tool bar (back, reload, copy link, open in the desktop
 // browser, share) and a thin load-progress bar. The shared browser window
@@ -44,9 +43,10 @@ public:
     // The address the view shows now; opened by "open in browser". Until the
     // first page reports one, the maker's web site.
     QUrl currentUrl() const { return m_currentUrl; }
-    // The engine view, made on the first call (see above), which loads the
-    // address last accepted by loadUrl or else the start page.
-    WebView *view();
+    // The engine view (a WebView, webengine.h), made on the first call (see
+    // above), which loads the address last accepted by loadUrl or else the
+    // start page. Null only when the engine's module cannot be loaded.
+    QWidget *view();
     bool hasView() const { return m_view != nullptr; }
 
     // The page a view loads first when no address was given before it was
@@ -74,7 +74,7 @@ private:
     QButtonGroup *m_buttons = nullptr;
     QProgressBar *m_progress = nullptr;
     QVBoxLayout *m_layout = nullptr;
-    WebView *m_view = nullptr;
+    QWidget *m_view = nullptr;
     // Accepted by loadUrl before the view was made.
     QUrl m_pendingUrl;
     QString m_loadedUrl;

@@ -13,7 +13,7 @@
 #include "mainwindow.h"
 #include "quitoninputclosed.h"
 #include "startup.h"
-#include "webenginedefaults.h"
+#include "webengine.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -85,8 +85,8 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     applyApplicationIdentity();
     initAppEnvironment(arguments.at(1));
-    if (arguments.contains(QStringLiteral("--engine-at-start")))
-        WebEngineDefaults::profile();
+    if (arguments.contains(QStringLiteral("--engine-at-start")) && WebEngine::instance())
+        WebEngine::instance()->cookieStore();
     if (stay)
         quitOnInputClosed();
 

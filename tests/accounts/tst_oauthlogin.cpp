@@ -3,6 +3,7 @@
 // store (which cookies count and what they say), and a start page that cannot
 // load. The sign-in against the stand-in's OAuth pages is in tst_forumsignin.
 #include "accountsinstallation.h"
+#include "engineview.h"
 #include "qtgithubloginwidget.h"
 #include "qtqqloginwidget.h"
 #include "qttitlebar.h"
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(window->statusLabel()->text(), label);
         QCOMPARE(window->statusLabel()->styleSheet(),
                  QStringLiteral("QLabel {font: 18px; color: #333333; background-color: #ffffff;}"));
-        QCOMPARE(window->webView()->page()->profile(), QWebEngineProfile::defaultProfile());
+        QCOMPARE(engineView(window->webView())->page()->profile(), QWebEngineProfile::defaultProfile());
 
         // What startLogin shows while the start page loads (nothing listens there).
         bool viewShown = !viewFirst;

@@ -1,9 +1,12 @@
 // The web engine starts with the first page somebody looks at, not with the
-// program: the real program shows its window and its catalogue without a
-// single web-engine helper process, and the first page shown (a product's
-// details page) starts the engine with the program's settings and loads.
+// program. The real program, installed with its engine module beside it,
+// shows its window and catalogue without loading the engine's libraries or
+// starting a helper process, and loads both when its first page is shown;
+// in this process, the first page shown (a product's details tab) starts the
+// engine with the program's settings and loads.
 #include "appenvironment.h"
 #include "certtrust.h"
+#include "engineview.h"
 #include "mainwindowprobe.h"
 #include "processtree.h"
 #include "productwidget.h"
@@ -13,7 +16,6 @@
 #include "webbrowser.h"
 #include "webenginedefaults.h"
 #include "webenginetestmain.h"
-#include "webview.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -25,7 +27,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,7 @@ namespace {
 // A start, a catalogue load or a first page on a loaded machine.
 constexpr int kWaitMs = 60000;
 const QString kProductName = QStringLiteral("开发板 A");
+const QString kModuleName = QStringLiteral("libkorvan_webengine.so");
 
 // A started program that is ended when the test leaves its scope, pass or fail.
 class Program : public QProcess
@@ -58,71 +60,97 @@ private:
     QByteArray m_stderr;
 };
 
+// Whether the process has Qt WebEngine's core library mapped.
+bool mapsEngineLibrary(qint64 pid)
+{
+    return readTestFile(QStringLiteral("/proc/%1/maps").arg(pid)).contains("libQt5WebEngineCore");
+}
+
+// An installation of the program under root, with one category of one
+// product whose details page is page; with groups, the groups tab is what
+// the window shows first, without them the details tab.
+bool writeInstallation(const QString &root, const QUrl &page, bool withGroups)
+{
+    QJsonObject product{
+        {QStringLiteral("productName"), kProductName},
+        {QStringLiteral("productLink"), page.toString()},
+    };
+    if (withGroups) {
+        product.insert(QStringLiteral("repoGroup"),
+                       QJsonArray{QJsonObject{{QStringLiteral("groupName"), QStringLiteral("资料")},
+                                              {QStringLiteral("descript"), QStringLiteral("文档与例程")},
+                                              {QStringLiteral("group"), QStringLiteral("board-a")}}});
+    }
+    const QString dir = root + QStringLiteral("/workspace/Korvan/");
+    return writeTestFile(root + QStringLiteral("/workspace/.repo/manifests/sys_groups/01.json"),
+                         QJsonDocument(QJsonObject{{QStringLiteral("开发板"), QJsonArray{product}}}).toJson())
+           && writeTestFile(dir + QStringLiteral("config.ini"), "[Setting]\nAutoLogin=false\nUpdateManifest=false\n")
+           && QFile::copy(QStringLiteral(KORVAN_BIN), dir + QStringLiteral("Korvan"))
+           && QFile::copy(QStringLiteral(KORVAN_WEBENGINE_MODULE), dir + kModuleName);
+}
+
 } // namespace
 
 class TestWebEngineStart : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_root;
     QTemporaryDir m_runtime;
     StandinProcess m_server;
-    QString m_installation;
     QUrl m_productPage;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_root.isValid() && m_runtime.isValid());
+        QVERIFY(m_runtime.isValid());
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
         m_productPage = QUrl(QStringLiteral("https://%1/member.php?mod=astrelbbsregister").arg(m_server.hostAndPort()));
-
-        // One category with one product that has a details page and a
-        // resource group, so that the groups page, not the details page, is
-        // what the window shows first.
-        const QJsonObject product{
-            {QStringLiteral("productName"), kProductName},
-            {QStringLiteral("productLink"), m_productPage.toString()},
-            {QStringLiteral("repoGroup"),
-             QJsonArray{QJsonObject{{QStringLiteral("groupName"), QStringLiteral("资料")},
-                                    {QStringLiteral("descript"), QStringLiteral("文档与例程")},
-                                    {QStringLiteral("group"), QStringLiteral("board-a")}}}},
-        };
-        const QByteArray catalogue =
-            QJsonDocument(QJsonObject{{QStringLiteral("开发板"), QJsonArray{product}}}).toJson();
-        QVERIFY(writeTestFile(m_root.filePath(QStringLiteral("workspace/.repo/manifests/sys_groups/01.json")),
-                              catalogue));
-        m_installation = m_root.filePath(QStringLiteral("workspace/Korvan"));
-        QVERIFY(writeTestFile(m_installation + QStringLiteral("/config.ini"),
-                              "[Setting]\nAutoLogin=false\nUpdateManifest=false\n"));
-        QVERIFY(QFile::copy(QStringLiteral(KORVAN_BIN), m_installation + QStringLiteral("/Korvan")));
-
         CatalogueLoads::install();
         WebBrowser::setStartPage(QUrl(QStringLiteral("about:blank")));
     }
 
     // The program itself, as a user starts it.
-    void programShowsCatalogueWithoutEngine()
+    void program_data()
     {
+        QTest::addColumn<bool>("withGroups");
+        QTest::newRow("groups tab first: no engine") << true;
+        QTest::newRow("details tab first: the engine with the page") << false;
+    }
+    void program()
+    {
+        QFETCH(bool, withGroups);
+        QTemporaryDir root;
+        QVERIFY(writeInstallation(root.path(), m_productPage, withGroups));
         Program program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         program.setProcessEnvironment(environment);
-        program.start(m_installation + QStringLiteral("/Korvan"), QStringList());
+        program.start(root.path() + QStringLiteral("/workspace/Korvan/Korvan"), QStringList());
         QVERIFY(program.waitForStarted(kWaitMs));
-        // Logged once the window is up and its start slot has read the catalogue.
+        const qint64 pid = program.processId();
+        // Logged once the window is up and its start slot has read the
+        // catalogue; the first product is shown in the same pass.
         QTRY_VERIFY_WITH_TIMEOUT(program.errorOutput().contains("catalogue loaded from 1 entries")
                                      || program.state() == QProcess::NotRunning,
                                  kWaitMs);
         QCOMPARE(program.state(), QProcess::Running);
-        QCOMPARE(countDescendantsRunning(program.processId(), kWebEngineHelper), 0);
+        if (withGroups) {
+            QCOMPARE(countDescendantsRunning(pid, kWebEngineHelper), 0);
+            QVERIFY(!mapsEngineLibrary(pid));
+        } else {
+            // The same looks find the module loaded and the helpers started.
+            QTRY_VERIFY_WITH_TIMEOUT(countDescendantsRunning(pid, kWebEngineHelper) > 0, kWaitMs);
+            QVERIFY(mapsEngineLibrary(pid));
+        }
     }
 
     // The main window in this process: nothing of the engine until the
     // details page is shown, then the engine with its settings.
     void firstPageStartsEngineWithSettings()
     {
+        QTemporaryDir root;
+        QVERIFY(writeInstallation(root.path(), m_productPage, true));
         QVERIFY(CertTrust::addTrustedCaFile(m_server.caFile()) > 0);
-        initAppEnvironment(m_installation);
+        initAppEnvironment(root.path() + QStringLiteral("/workspace/Korvan"));
         MainWindow window;
         MainWindowProbe probe{&window};
         const int loadsBefore = CatalogueLoads::count();
@@ -143,14 +171,16 @@ private slots:
         QCOMPARE(productView->currentPage(), int(ProductWidget::DetailsPage));
         // Made by the show, before any page of it can have finished loading.
         QVERIFY(details->hasView());
-        QSignalSpy loaded(details->view(), &QWebEngineView::loadFinished);
+        QWebEngineView *view = engineView(details->view());
+        QVERIFY(view);
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kWaitMs);
         QVERIFY(loaded.first().first().toBool());
-        QCOMPARE(details->view()->url(), m_productPage);
+        QCOMPARE(view->url(), m_productPage);
 
         QVERIFY(WebEngineDefaults::isApplied());
         QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-        QCOMPARE(details->view()->page()->profile(), profile);
+        QCOMPARE(view->page()->profile(), profile);
         QVERIFY(profile->isUsedForGlobalCertificateVerification());
         const QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
         QVERIFY(settings->testAttribute(QWebEngineSettings::PluginsEnabled));
