@@ -1,4 +1,5 @@
 #include "instancechannel.h"
+#include "startedprogram.h"
 #include "startup.h"
 #include "treesnapshot.h"
 
@@ -33,31 +34,6 @@ struct Installation
     {
         return InstanceChannel::channelPath(instanceId(dir), runtime);
     }
-};
-
-// A started program that is ended when the test leaves its scope, pass or fail.
-class Program : public QProcess
-{
-public:
-    ~Program() override
-    {
-        if (state() != QProcess::NotRunning) {
-            terminate();
-            if (!waitForFinished(5000)) {
-                kill();
-                waitForFinished(5000);
-            }
-        }
-    }
-    // Everything the program wrote to stderr so far.
-    QByteArray errorOutput()
-    {
-        m_stderr += readAllStandardError();
-        return m_stderr;
-    }
-
-private:
-    QByteArray m_stderr;
 };
 
 // How long a started program may take to start, hand over or answer; on a

@@ -12,6 +12,7 @@
 #include "productwidget.h"
 #include "qttabbar.h"
 #include "standinprocess.h"
+#include "startedprogram.h"
 #include "testfiles.h"
 #include "webbrowser.h"
 #include "webenginedefaults.h"
@@ -35,30 +36,6 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kProductName = QStringLiteral("开发板 A");
 const QString kModuleName = QStringLiteral("libkorvan_webengine.so");
-
-// A started program that is ended when the test leaves its scope, pass or fail.
-class Program : public QProcess
-{
-public:
-    ~Program() override
-    {
-        if (state() == QProcess::NotRunning)
-            return;
-        terminate();
-        if (!waitForFinished(kWaitMs)) {
-            kill();
-            waitForFinished(-1);
-        }
-    }
-    QByteArray errorOutput()
-    {
-        m_stderr += readAllStandardError();
-        return m_stderr;
-    }
-
-private:
-    QByteArray m_stderr;
-};
 
 // Whether the process has Qt WebEngine's core library mapped.
 bool mapsEngineLibrary(qint64 pid)
