@@ -42,7 +42,8 @@ function(korvan_add_test NAME)
   if(KORVAN_ASAN)
     # Full stacks, so the suppressions can name the library a leak comes from.
     list(APPEND env "ASAN_OPTIONS=fast_unwind_on_malloc=0"
-                    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+                    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+                    "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
