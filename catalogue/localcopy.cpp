@@ -1,5 +1,6 @@
 #include "localcopy.h"
 
+#include "appenvironment.h"
 #include "platform.h"
 #include "workspacelayout.h"
 
@@ -34,16 +35,20 @@ void addOwnerWrite(const QString &path)
 }
 
 // Windows refuses to remove a read-only file; Unix refuses to remove any
-// entry of a folder without write permission. So a refused removal is tried
-// once more after owner write was added to the entry and its folder.
+// entry of a folder without write permission, whatever the entry's own mode.
+// So a refused removal is tried once more after owner write was added to the
+// folder, and on Windows to the entry. A file's mode is never changed on Unix:
+// it may be a hard link whose mode is that of a file outside the copy.
 template<typename Remove>
 void removeRetrying(const QFileInfo &entry, Remove remove)
 {
     const QString path = entry.absoluteFilePath();
     if (remove(path))
         return;
+#ifdef Q_OS_WIN
     if (!isLink(entry))
         addOwnerWrite(path);
+#endif
     const QFileInfo folder(entry.absolutePath());
     if (!isLink(folder))
         addOwnerWrite(folder.absoluteFilePath());
@@ -67,15 +72,19 @@ void removeEntry(const QFileInfo &entry)
     removeRetrying(entry, [](const QString &path) { return QDir().rmdir(path); });
 }
 
-bool isInsideOrAt(const QString &path, const QString &folder)
+// A path with links resolved as far as it exists.
+QString resolvedPath(const QString &path)
 {
-    return path == folder || path.startsWith(Platform::withTrailingSlash(folder));
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 } // namespace
 
 LocalCopy::LocalCopy(QString root, QString path, QString name)
     : m_root(Platform::withTrailingSlash(root))
+    , m_installation(g_appDirPath.isEmpty() ? Platform::executableDirPath() : g_appDirPath)
     , m_path(std::move(path))
     , m_name(std::move(name))
 {
@@ -138,18 +147,32 @@ bool LocalCopy::isContained(const QString &relative) const
     const QString parent = QFileInfo(QFileInfo(m_root + relative).absolutePath()).canonicalFilePath();
     if (parent.isEmpty())
         return true; // nothing there to open or delete
-    if (!isInsideOrAt(parent, root)) {
+    if (!Platform::isAtOrInside(parent, root)) {
         qDebug() << "local copy: refused, outside the workspace:" << parent;
         return false;
     }
     return true;
 }
 
+bool LocalCopy::reachesInstallation(const QString &relative) const
+{
+    // Called after isContained: no link below the root, so the place is the
+    // resolved root joined with the relative path.
+    const QString place = QDir::cleanPath(resolvedPath(m_root) + QLatin1Char('/') + QDir::fromNativeSeparators(relative));
+    const QString installation = resolvedPath(m_installation);
+    if (!Platform::pathsOverlap(place, installation))
+        return false;
+    qDebug() << "local copy: refused, the installation is in the way:" << place;
+    return true;
+}
+
 bool LocalCopy::isSafe() const
 {
-    return isPlainRelativePath(m_path) && isPlainRelativePath(m_name)
-           && isContained(repoPlace(WorkspaceLayout::kObjectsDir, m_name))
-           && isContained(repoPlace(WorkspaceLayout::kProjectsDir, m_path)) && isContained(m_path);
+    const QString objectStore = repoPlace(WorkspaceLayout::kObjectsDir, m_name);
+    const QString metadata = repoPlace(WorkspaceLayout::kProjectsDir, m_path);
+    return isPlainRelativePath(m_path) && isPlainRelativePath(m_name) && isContained(objectStore)
+           && isContained(metadata) && isContained(m_path) && !reachesInstallation(objectStore)
+           && !reachesInstallation(metadata) && !reachesInstallation(m_path);
 }
 
 bool LocalCopy::clear() const

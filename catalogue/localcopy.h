@@ -14,7 +14,8 @@
 // (isPlainRelativePath), no existing component of a place below the root may
 // be a link (symbolic link or junction), and the place's parent must resolve
 // to the root or a folder inside it. A copy that fails for one place is left
-// alone as a whole.
+// alone as a whole. Nor is a copy cleared when a place is the installation
+// (g_appDirPath, which lies in the root), lies inside it or holds it.
 class LocalCopy
 {
 public:
@@ -31,6 +32,8 @@ public:
     static bool isPlainRelativePath(const QString &path);
 
     // Path and name are plain and all three places pass the checks above.
+    // The installation is the one g_appDirPath named when the copy was made
+    // (the running executable's folder while it is unset).
     bool isSafe() const;
 
     // Removes the object store, the metadata and the checkout, in this
@@ -50,16 +53,20 @@ public:
     // A file or link is deleted; a link is never followed, so its target is
     // left. A directory loses every entry (hidden ones included) and then
     // itself. Anything else (a pipe, a socket, a device) is left. Where an
-    // entry cannot be removed, owner write is added to it and to its folder
-    // (never to a link: on Unix that would change the link's target) and the
-    // removal tried once more.
+    // entry cannot be removed, owner write is added to its folder (and on
+    // Windows to a read-only file itself; never to a link, and on Unix never
+    // to a file, which may be a hard link of a file outside) and the removal
+    // tried once more.
     static bool removePath(const QString &path);
 
 private:
     // root + relative passes the link and containment checks.
     bool isContained(const QString &relative) const;
+    // root + relative is, holds or lies inside the installation.
+    bool reachesInstallation(const QString &relative) const;
 
     QString m_root;
+    QString m_installation;
     QString m_path;
     QString m_name;
 };

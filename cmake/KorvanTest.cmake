@@ -1,4 +1,5 @@
-# korvan_add_test(NAME SOURCES <files...> [LIBS <targets...>] [WEBENGINE])
+# korvan_add_test(NAME SOURCES <files...> [LIBS <targets...>] [WEBENGINE]
+#                 [UNPRIVILEGED])
 #
 # Builds one QtTest executable and registers it with ctest. Every test gets a
 # private HOME and XDG runtime directory under the build tree, so nothing it
@@ -6,10 +7,20 @@
 # offscreen platform; WEBENGINE tests run under xvfb-run with the web engine's
 # sandbox off (CI runs as root), one at a time because xvfb-run -a races when
 # two servers start together.
+#
+# UNPRIVILEGED, for tests whose point is a refused permission: the test is
+# registered a second time as NAME_unprivileged, which runs the same binary as
+# the user nobody (cmake/run-unprivileged.sh) with a HOME and runtime
+# directory of nobody's own. Root passes every permission check, so under
+# root, as in CI, only that run proves anything. It is skipped, saying why,
+# when ctest does not run as root (the normal run is then unprivileged
+# already) and when nobody cannot reach the binary.
 find_program(KORVAN_XVFB_RUN xvfb-run)
+set(KORVAN_UNPRIVILEGED_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-unprivileged.sh)
+set(KORVAN_SKIP_RETURN_CODE 77)
 
 function(korvan_add_test NAME)
-  cmake_parse_arguments(T "WEBENGINE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE Qt5::Test ${T_LIBS})
   # tests/support: helpers shared by tests (web-engine main, address catcher).
@@ -18,13 +29,14 @@ function(korvan_add_test NAME)
   set(envroot ${CMAKE_BINARY_DIR}/test-env/${NAME})
   file(MAKE_DIRECTORY ${envroot}/home ${envroot}/runtime)
   file(CHMOD ${envroot}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set(env
-    "HOME=${envroot}/home"
-    "XDG_RUNTIME_DIR=${envroot}/runtime"
-    "XDG_CONFIG_HOME=${envroot}/home/.config"
-    "XDG_DATA_HOME=${envroot}/home/.local/share"
-    "XDG_CACHE_HOME=${envroot}/home/.cache"
-    "LC_ALL=C.UTF-8")
+  korvan_test_environment(env ${envroot})
+  set(common)
+  if(KORVAN_ASAN)
+    # Full stacks, so the suppressions can name the library a leak comes from.
+    list(APPEND common "ASAN_OPTIONS=fast_unwind_on_malloc=0"
+                       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+                       "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
 
   if(T_WEBENGINE)
     if(NOT KORVAN_XVFB_RUN)
@@ -39,11 +51,34 @@ function(korvan_add_test NAME)
     add_test(NAME ${NAME} COMMAND $<TARGET_FILE:${NAME}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  if(KORVAN_ASAN)
-    # Full stacks, so the suppressions can name the library a leak comes from.
-    list(APPEND env "ASAN_OPTIONS=fast_unwind_on_malloc=0"
-                    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
-                    "UBSAN_OPTIONS=print_stacktrace=1")
-  endif()
+  list(APPEND env ${common})
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+
+  if(T_UNPRIVILEGED)
+    if(T_WEBENGINE)
+      message(FATAL_ERROR "${NAME}: UNPRIVILEGED is not made for WEBENGINE tests")
+    endif()
+    # The runner makes these folders and hands them to nobody at every run.
+    set(nobodyroot ${CMAKE_BINARY_DIR}/test-env/${NAME}_unprivileged)
+    korvan_test_environment(nobodyenv ${nobodyroot})
+    list(APPEND nobodyenv "QT_QPA_PLATFORM=offscreen" ${common})
+    add_test(NAME ${NAME}_unprivileged
+             COMMAND sh ${KORVAN_UNPRIVILEGED_RUNNER} ${nobodyroot} ${KORVAN_SKIP_RETURN_CODE}
+                     $<TARGET_FILE:${NAME}>)
+    set_tests_properties(${NAME}_unprivileged PROPERTIES
+      ENVIRONMENT "${nobodyenv}" TIMEOUT 300 SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
+  endif()
+endfunction()
+
+# The variables that keep a test away from the user's own files and sockets:
+# HOME and the XDG folders inside root, and a UTF-8 locale.
+function(korvan_test_environment OUT root)
+  set(${OUT}
+    "HOME=${root}/home"
+    "XDG_RUNTIME_DIR=${root}/runtime"
+    "XDG_CONFIG_HOME=${root}/home/.config"
+    "XDG_DATA_HOME=${root}/home/.local/share"
+    "XDG_CACHE_HOME=${root}/home/.cache"
+    "LC_ALL=C.UTF-8"
+    PARENT_SCOPE)
 endfunction()

@@ -56,4 +56,14 @@ QString withTrailingSlash(const QString &path)
     return result + QLatin1Char('/');
 }
 
+bool isAtOrInside(const QString &path, const QString &folder)
+{
+    return withTrailingSlash(path).startsWith(withTrailingSlash(folder));
+}
+
+bool pathsOverlap(const QString &a, const QString &b)
+{
+    return isAtOrInside(a, b) || isAtOrInside(b, a);
+}
+
 } // namespace Platform

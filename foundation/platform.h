@@ -34,4 +34,11 @@ QStringList interfaceFontFallbacks();
 // path with exactly one "/" at its end.
 QString withTrailingSlash(const QString &path);
 
+// Relations of absolute, cleaned paths, compared as they are spelt: resolve
+// links first (canonical paths) wherever a link could hide the relation.
+// path is folder or lies inside it ("/a/bc" is not inside "/a/b").
+bool isAtOrInside(const QString &path, const QString &folder);
+// One of the two is the other, lies inside it or holds it.
+bool pathsOverlap(const QString &a, const QString &b);
+
 } // namespace Platform

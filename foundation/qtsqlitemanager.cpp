@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QSqlRecord>
@@ -14,6 +15,7 @@
 #include <QVariant>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,20 +38,40 @@ constexpr char kEnglishBranchSuffix[] = "_en";
 
 const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
-// Makes an empty file that nobody but its owner can read at any moment. SQLite
-// would create it with the process's default mode, readable by everyone until
-// the permissions were changed afterwards.
-void createOwnerOnlyFile(const QString &path)
+// SQLite's own result codes, as the driver reports them (native error code).
+constexpr char kSqliteCorrupt[] = "11";
+constexpr char kSqliteNotADatabase[] = "26";
+constexpr char kQuickCheckOk[] = "ok";
+constexpr char kCorruptSuffix[] = ".corrupt-";
+constexpr char kCorruptTimeFormat[] = "yyyyMMdd-hhmmss";
+// The files SQLite keeps beside a database; they go with a damaged one.
+const char *const kCompanionSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+// Makes the database file, empty, for its owner only, unless something is
+// there already; never through a link. SQLite would create it with the
+// process's default mode, readable by everyone until the permissions were
+// changed afterwards, and would follow a dangling link to make its target.
+// Then narrows the mode of whatever file is there, also never through a link
+// (an older version's file, one copied in by hand). False when the path is a
+// link or the mode cannot be set.
+bool prepareOwnerOnlyFile(const QString &path)
 {
 #ifdef Q_OS_UNIX
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0)
-        ::close(fd);
+    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                 && ((info.st_mode & 0777) == (S_IRUSR | S_IWUSR) || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0);
+    ::close(fd);
+    return ok;
 #else
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        file.setPermissions(kOwnerOnly);
+    file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    return !QFileInfo(path).isSymLink() && QFile::setPermissions(path, kOwnerOnly);
 #endif
 }
 
@@ -70,6 +92,7 @@ QtSqliteManager::QtSqliteManager()
     : QObject(nullptr)
     , m_database(QSqlDatabase::addDatabase(QLatin1String(kDriver)))
 {
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
 }
 
 QtSqliteManager::~QtSqliteManager()
@@ -87,21 +110,90 @@ bool QtSqliteManager::openDatabase(const QString &path)
 {
     if (m_database.isOpen())
         m_database.close();
-    if (!QFileInfo::exists(path))
-        createOwnerOnlyFile(path);
-    m_database.setDatabaseName(path);
-    if (!m_database.open())
+    if (QFileInfo(path).isSymLink()) {
+        qDebug() << "the user database is a symbolic link, not opened:" << path;
         return false;
-    // Also narrows a file made by an earlier version or copied in by hand.
-    if (!QFile::setPermissions(path, kOwnerOnly))
-        qWarning() << "cannot make the user database private:" << path;
+    }
+    if (!openFile(path))
+        return false;
+
+    switch (checkFile()) {
+    case Health::Good:
+        break;
+    case Health::Unreadable:
+        m_database.close();
+        return false;
+    case Health::Damaged:
+        m_database.close();
+        if (!moveAside(path) || !openFile(path) || checkFile() != Health::Good) {
+            m_database.close();
+            return false;
+        }
+        break;
+    }
 
     if (m_database.tables(QSql::Tables).contains(QLatin1String(kUserTable)))
         return true;
     QSqlQuery query(m_database);
     const bool ok = query.exec(QLatin1String(kCreateUserTable));
     qDebug() << "createDefaultSql" << ok;
+    // A table of that name in another case stands in for it (SQLite names
+    // ignore case); without any, nothing could be saved.
+    QSqlQuery probe(m_database);
+    if (!probe.exec(QStringLiteral("SELECT 1 FROM USERINFO LIMIT 1"))) {
+        qDebug() << "the user database has no readable USERINFO:" << probe.lastError().text();
+        m_database.close();
+        return false;
+    }
     return true;
+}
+
+bool QtSqliteManager::openFile(const QString &path)
+{
+    if (!prepareOwnerOnlyFile(path)) {
+        qDebug() << "the user database cannot be created or made private, not opened:" << path;
+        return false;
+    }
+    m_database.setDatabaseName(path);
+    return m_database.open();
+}
+
+// SQLite opens any file lazily; only reading it tells whether it is a
+// database and whole.
+QtSqliteManager::Health QtSqliteManager::checkFile()
+{
+    QSqlQuery check(m_database);
+    if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next())
+        return check.value(0).toString() == QLatin1String(kQuickCheckOk) ? Health::Good : Health::Damaged;
+    const QString code = check.lastError().nativeErrorCode();
+    if (code == QLatin1String(kSqliteCorrupt) || code == QLatin1String(kSqliteNotADatabase))
+        return Health::Damaged;
+    qDebug() << "the user database cannot be read:" << check.lastError().text();
+    return Health::Unreadable;
+}
+
+bool QtSqliteManager::moveAside(const QString &path)
+{
+    const QString stamp = now().toString(QLatin1String(kCorruptTimeFormat));
+    QString aside = path + QLatin1String(kCorruptSuffix) + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QLatin1String(kCorruptSuffix) + stamp + QLatin1Char('-') + QString::number(n);
+    for (const char *suffix : kCompanionSuffixes) {
+        const QString from = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(from))
+            continue;
+        if (!QFile::rename(from, aside + QLatin1String(suffix))) {
+            qDebug() << "the user database is damaged and cannot be moved aside:" << from;
+            return false;
+        }
+    }
+    qDebug() << "the user database was damaged; moved aside to" << aside << "and made anew";
+    return true;
+}
+
+QDateTime QtSqliteManager::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
 QString QtSqliteManager::lastUserName()
@@ -124,13 +216,21 @@ QString QtSqliteManager::userPassword(const QString &name)
 
 void QtSqliteManager::saveUser(const QString &name, const QString &passwd, int type)
 {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    const QString lastTime = now.toString(QLatin1String(kTimeFormat));
+    const QString lastTime = now().toString(QLatin1String(kTimeFormat));
+    // SQLite's messages name tables and columns, never the bound values.
+    const auto reportFailure = [&name](const QSqlQuery &query) {
+        qDebug().noquote() << QStringLiteral("cannot save the user \"%1\":").arg(name) << query.lastError().text();
+    };
 
     QSqlQuery find(m_database);
     find.prepare(QStringLiteral("SELECT id FROM USERINFO WHERE name = :name"));
     find.bindValue(QStringLiteral(":name"), name);
-    const bool exists = find.exec() && find.next();
+    if (!find.exec()) {
+        // Not knowing whether the user is there, an insert could add a twin.
+        reportFailure(find);
+        return;
+    }
+    const bool exists = find.next();
     find.finish();
 
     QSqlQuery write(m_database);
@@ -148,6 +248,8 @@ void QtSqliteManager::saveUser(const QString &name, const QString &passwd, int t
     write.bindValue(QStringLiteral(":lasttime"), lastTime);
     const bool ok = write.exec();
     qDebug() << (exists ? "update from sqlite" : "insert into sqlite") << name << ok;
+    if (!ok)
+        reportFailure(write);
 }
 
 void QtSqliteManager::readGitConfig(QString &url, QString &name, int &type)

@@ -30,7 +30,11 @@ public:
 
     // Opens (creating when missing) the database file, owner read/write only,
     // and creates USERINFO when the file has no table of exactly that name.
-    // False only when the file cannot be opened.
+    // A path that is a symbolic link is refused (false). A file SQLite finds
+    // damaged (not a database, cut short) is renamed to
+    // "<path>.corrupt-<yyyyMMdd-hhmmss>" with a debug line and a new one is
+    // made. False when the file cannot be opened, or USERINFO can be neither
+    // read nor created (a database held by another process, say).
     bool openDatabase(const QString &path);
 
     // The user saved most recently, or empty.
@@ -38,6 +42,8 @@ public:
     // The stored password hash of a user, or empty for an unknown name.
     QString userPassword(const QString &name);
     // Adds the user, or updates every row of that name; stamps the current time.
+    // A save that fails (a database held by another process for longer than
+    // kBusyTimeoutMs) is reported by a debug line "cannot save the user".
     void saveUser(const QString &name, const QString &passwd, int type);
 
     // The first GitConf row; without one (or without the table) the deployment's
@@ -52,11 +58,21 @@ public:
     using Clock = std::function<QDateTime()>;
     void setClock(Clock clock);
 
+    // How long a statement waits for a database another process holds
+    // before it fails: the store runs on the GUI thread.
+    static constexpr int kBusyTimeoutMs = 2000;
+
     // "yyyy/MM/dd hh:mm:ss": text order of lasttime is time order.
     static constexpr char kTimeFormat[] = "yyyy/MM/dd hh:mm:ss";
 
 private:
     QtSqliteManager();
+
+    enum class Health { Good, Damaged, Unreadable };
+    bool openFile(const QString &path);
+    Health checkFile();
+    bool moveAside(const QString &path);
+    QDateTime now() const;
 
     QSqlDatabase m_database;
     Clock m_clock;

@@ -1,10 +1,12 @@
 #include "webview.h"
 
 #include "systembrowser.h"
+#include "webpage.h"
 
 WebView::WebView(QWidget *parent)
     : QWebEngineView(parent)
 {
+    setPage(new WebPage(this));
     connect(page(), &QWebEnginePage::linkHovered, this, &WebView::linkHovered);
 }
 

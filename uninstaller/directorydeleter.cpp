@@ -67,12 +67,16 @@ void DirectoryDeleter::removeFile(const QFileInfo &entry, const QString &folder)
     if (QFile::remove(path))
         return;
     // Windows refuses to remove a read-only file; Unix refuses to remove any
-    // entry of a folder without write permission. Owner write is added to
-    // both, keeping the other permissions, and the removal tried once more.
-    // A link's permissions are left alone: on Unix changing them changes its
+    // entry of a folder without write permission, whatever the entry's own.
+    // Owner write is added to the folder, keeping the other permissions, and
+    // on Windows to the file, and the removal tried once more. On Unix a
+    // file's permissions are left alone: the file may be a hard link, whose
+    // permissions are those of a file outside, and a link's are its
     // target's. The folder is never a link, since links are not entered.
+#ifdef Q_OS_WIN
     if (!isLink(entry))
         addOwnerWrite(path, entry.permissions());
+#endif
     addOwnerWrite(folder, QFileInfo(folder).permissions());
     QFile::remove(path);
 }

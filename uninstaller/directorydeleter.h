@@ -10,7 +10,9 @@ class QFileInfo;
 //
 // Links (symbolic links, junctions, Windows shortcuts) are removed as links:
 // never entered, never followed and their permissions never changed, so
-// nothing outside the tree is touched. Hidden and system entries are not
+// nothing outside the tree is touched. Where a removal is refused, the folder
+// gets owner write; on Unix a file's permissions are never changed (a hard
+// link shares them with a file outside). Hidden and system entries are not
 // listed; they stay, and with them the folders that hold them.
 class DirectoryDeleter
 {

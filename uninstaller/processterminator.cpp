@@ -21,6 +21,8 @@ namespace {
 
 #ifdef Q_OS_LINUX
 constexpr unsigned long kPollIntervalMs = 20;
+// What the kernel appends to /proc/<pid>/exe once the file is gone.
+constexpr char kDeletedSuffix[] = " (deleted)";
 
 QByteArray procPath(qint64 pid, const char *entry = nullptr)
 {
@@ -53,10 +55,18 @@ QList<qint64> ProcessTerminator::processesOf(const QString &executablePath)
 {
     QList<qint64> pids;
 #ifdef Q_OS_LINUX
-    const QString canonical = QFileInfo(executablePath).canonicalFilePath();
-    if (canonical.isEmpty())
+    // The kernel names an executable by its folder with links resolved and
+    // by the file's own name, which is never resolved here.
+    const QFileInfo executable(executablePath);
+    const QString folder = QFileInfo(executable.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || executable.fileName().isEmpty())
         return pids;
-    const QByteArray target = QFile::encodeName(canonical);
+    const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + executable.fileName());
+    const QByteArray deleted = target + kDeletedSuffix;
+    struct stat file;
+    const bool exists = ::lstat(target.constData(), &file) == 0;
+    if (exists && S_ISLNK(file.st_mode))
+        return pids;
     const uid_t self = ::geteuid();
     const qint64 ownPid = QCoreApplication::applicationPid();
 
@@ -72,7 +82,19 @@ QList<qint64> ProcessTerminator::processesOf(const QString &executablePath)
             continue;
         char link[PATH_MAX];
         const ssize_t length = ::readlink(procPath(pid, "exe").constData(), link, sizeof link);
-        if (length > 0 && QByteArray(link, int(length)) == target)
+        if (length <= 0)
+            continue;
+        const QByteArray running(link, int(length));
+        if (running != target && running != deleted)
+            continue;
+        // stat() follows /proc's link to the very file the process runs, deleted or not.
+        struct stat image;
+        if (::stat(procPath(pid, "exe").constData(), &image) != 0)
+            continue;
+        const bool sameFile = running == target && exists && image.st_dev == file.st_dev && image.st_ino == file.st_ino;
+        // Not a file whose name merely ends in " (deleted)": that one has links.
+        const bool goneFile = running == deleted && image.st_nlink == 0;
+        if (sameFile || goneFile)
             pids << pid;
     }
 #else

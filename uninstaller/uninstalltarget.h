@@ -3,8 +3,11 @@
 #include <QString>
 
 // Whether a directory may be removed as a Korvan installation. Started from
-// the wrong place (a copy in the home directory, a link elsewhere), the
-// uninstaller would otherwise erase a directory that is not an installation.
+// the wrong place (a copy in the home directory or above it, a link
+// elsewhere), the uninstaller would otherwise erase a directory that is not
+// an installation. Refused, whatever they hold: the file-system root, the
+// home directory and every folder above it, and the standard system folders;
+// then any folder without the main program.
 class UninstallTarget
 {
 public:
@@ -12,7 +15,9 @@ public:
         None,
         FileSystemRoot,
         HomeDirectory,
-        NoMainProgram, // also for a missing directory
+        HoldsHomeDirectory, // a folder above the home directory (/home, say)
+        SystemFolder,       // /usr, /etc, /var/lib and their like
+        NoMainProgram,      // also for a missing directory
     };
 
     static Refusal check(const QString &dir);

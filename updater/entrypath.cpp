@@ -11,6 +11,10 @@ QString resolveEntryPath(const QString &targetDir, const QString &entryName)
     if (entryName.isEmpty() || entryName.startsWith(QLatin1Char('/'))
         || entryName.contains(QLatin1Char('\\')) || driveLetter.match(entryName).hasMatch())
         return QString();
+    for (const QChar c : entryName) {
+        if (c.category() == QChar::Other_Control)
+            return QString();
+    }
 
     const QString root = Platform::withTrailingSlash(QDir::cleanPath(targetDir));
     const QString resolved = QDir::cleanPath(root + entryName);

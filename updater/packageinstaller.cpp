@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -71,11 +73,23 @@ void removeCreatedFolders(const QStringList &created)
         QDir().rmdir(*it);
 }
 
+// A folder's owner may always list, change and enter it: a package that
+// locked a folder would stop the next update.
+constexpr QFile::Permissions kFolderOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+constexpr int kBytesPerMiB = 1024 * 1024;
+
 } // namespace
 
 PackageInstaller::PackageInstaller(const QString &targetDir)
     : m_root(Platform::withTrailingSlash(QDir::cleanPath(targetDir)))
+    , m_freeSpace([](const QString &dir) { return QStorageInfo(dir).bytesAvailable(); })
 {
+}
+
+void PackageInstaller::setFreeSpace(FreeSpace freeSpace)
+{
+    m_freeSpace = std::move(freeSpace);
 }
 
 QStringList PackageInstaller::install(const QString &packagePath)
@@ -117,6 +131,7 @@ bool PackageInstaller::readEntries(const QString &packagePath)
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("cannot open the package %1 (ZIP error %2)")
                         .arg(packagePath).arg(zip.getZipError()));
+    quint64 unpackedSize = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
@@ -128,10 +143,44 @@ bool PackageInstaller::readEntries(const QString &packagePath)
             return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, info.name));
         m_entries.append({resolved.mid(m_root.size()), info.name.endsWith(QLatin1Char('/')),
                           info.getPermissions()});
+        if (!checkDestination(m_entries.last(), packagePath))
+            return false;
+        // Unpacking stops at the declared size of an entry (more data fails its
+        // check), so the declared sizes bound what is written.
+        unpackedSize += info.uncompressedSize;
     }
     if (zip.getZipError() != UNZ_OK)
         return fail(QStringLiteral("cannot list the package %1 (ZIP error %2)")
                         .arg(packagePath).arg(zip.getZipError()));
+
+    const qint64 free = m_freeSpace(m_root);
+    const qint64 limit = free >= 0 ? qMin(free, kMaxUnpackedSize) : kMaxUnpackedSize;
+    if (unpackedSize > quint64(limit))
+        return fail(QStringLiteral("refused %1: it unpacks to %2 MiB, more than the %3 MiB %4")
+                        .arg(packagePath)
+                        .arg(unpackedSize / kBytesPerMiB)
+                        .arg(limit / kBytesPerMiB)
+                        .arg(limit < kMaxUnpackedSize ? QStringLiteral("free for the installation")
+                                                      : QStringLiteral("a package may hold")));
+    return true;
+}
+
+bool PackageInstaller::checkDestination(const Entry &entry, const QString &packagePath)
+{
+    // Every folder on the way that exists, and a folder entry's own place: a
+    // link among them would take the entry wherever it points.
+    const QStringList parts = entry.relativePath.split(QLatin1Char('/'));
+    QString path = m_root;
+    for (int i = 0; i < parts.size(); ++i) {
+        path += parts.at(i);
+        const QFileInfo info(path);
+        if (info.isSymLink() && (i + 1 < parts.size() || entry.isDir))
+            return fail(QStringLiteral("refused %1: \"%2\" would pass through the symbolic link %3")
+                            .arg(packagePath, entry.relativePath, path));
+        if (!info.exists())
+            break;
+        path += QLatin1Char('/');
+    }
     return true;
 }
 
@@ -224,9 +273,11 @@ bool PackageInstaller::moveIntoPlace(const QString &stagingRoot, const QString &
             break;
     }
     if (error.isEmpty()) {
+        const QSet<QString> created(createdFolders.cbegin(), createdFolders.cend());
         for (const Entry &entry : qAsConst(m_entries)) {
-            if (entry.isDir && entry.permissions)
-                QFile::setPermissions(m_root + entry.relativePath, entry.permissions);
+            const QString folder = m_root + entry.relativePath;
+            if (entry.isDir && entry.permissions && created.contains(folder))
+                QFile::setPermissions(folder, entry.permissions | kFolderOwner);
         }
         return true;
     }

@@ -5,23 +5,39 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Installs an update package (a ZIP archive) over an installation directory,
 // all or nothing.
 //
-// Every entry is checked before anything is written: a package with an unsafe
-// entry name (see resolveEntryPath) or a symbolic-link entry is refused whole.
+// Every entry is checked before anything is written. The package is refused
+// whole when an entry name is unsafe (see resolveEntryPath), an entry is a
+// symbolic link, an entry's destination passes through a symbolic link that
+// already exists in the installation (or, for a folder entry, is one), or the
+// entries together unpack to more than kMaxUnpackedSize or to more than the
+// free space of the installation's file system.
 // The entries are then unpacked into a staging folder under the installation's
 // temp folder, on the same file system, and only when every entry was written
 // are the files renamed over the installation, in archive order. A rename
 // replaces a file without opening it, so files of a program that is still
 // running are replaced too. Should a rename fail, the files already replaced
 // are put back. Unix permission bits of the entries are kept; a file entry
-// without them takes over the permissions of the file it replaces.
+// without them takes over the permissions of the file it replaces. A folder
+// entry's bits apply only to a folder the package creates, and its owner
+// always keeps read, write and search: an existing folder keeps its own.
 class PackageInstaller
 {
 public:
+    // Largest total size of the entries, unpacked.
+    static constexpr qint64 kMaxUnpackedSize = qint64(2) * 1024 * 1024 * 1024;
+
     // targetDir: the installation directory, absolute.
     explicit PackageInstaller(const QString &targetDir);
+
+    // Bytes free for the installation on its file system; negative when
+    // unknown. The file system's own figure unless a test sets another.
+    using FreeSpace = std::function<qint64(const QString &dir)>;
+    void setFreeSpace(FreeSpace freeSpace);
 
     // Installs the package at packagePath and returns the installed paths in
     // archive order, one per entry (absolute; a folder entry ends in "/").
@@ -41,11 +57,13 @@ private:
     };
 
     bool readEntries(const QString &packagePath);
+    bool checkDestination(const Entry &entry, const QString &packagePath);
     bool stage(const QString &packagePath, const QString &stagingRoot);
     bool moveIntoPlace(const QString &stagingRoot, const QString &backupRoot);
     bool fail(const QString &reason);
 
     QString m_root; // the target directory with one trailing "/"
+    FreeSpace m_freeSpace;
     QString m_error;
     QVector<Entry> m_entries;
 };

@@ -40,7 +40,10 @@ void runUpdateMode(const QString &appDir, const QString &packagePath, const QStr
     const QString program = appDir + QLatin1Char('/') + Platform::executableName(baseName);
     const QStringList installed = installPackage(appDir, packagePath);
 
+    // Every run leaves its record, refused packages included, also where
+    // the installation has no temp folder yet (installing makes one).
     const QString logPath = tempFilePath(appDir, kLogFileName);
+    QDir().mkpath(QFileInfo(logPath).path());
     if (!appendUpdateRecord(logPath, updateRecord(program, QDateTime::currentDateTime(), installed)))
         qWarning().noquote() << "cannot write" << logPath;
 

@@ -3,6 +3,7 @@
 //
 //   <tmp>/outside/        must survive everything
 //   <tmp>/workspace/      the workspace root
+#include "appenvironment.h"
 #include "localcopy.h"
 #include "treesnapshot.h"
 
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +222,44 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // The installation sits in the workspace root (its parent), so a project
+    // path can name it. Clearing such a copy would delete the program and
+    // the user store; nothing is deleted instead.
+    void clearNeverReachesTheInstallation_data()
+    {
+        QTest::addColumn<QString>("installation"); // relative to the workspace
+        QTest::addColumn<QString>("appDir");       // as g_appDirPath names it; "@" is the temporary folder
+        QTest::addColumn<QString>("path");
+        QTest::newRow("the installation") << "Korvan" << "@/workspace/Korvan/" << "Korvan";
+        QTest::newRow("a folder inside it") << "Korvan" << "@/workspace/Korvan/" << "Korvan/repo_bin";
+        QTest::newRow("a folder that holds it") << "apps/Korvan" << "@/workspace/apps/Korvan/" << "apps";
+        QTest::newRow("the installation named through a link") << "Korvan" << "@/link/" << "Korvan";
+        QTest::newRow("the installation spelt with a dot-dot") << "Korvan" << "@/workspace/x/../Korvan/" << "Korvan";
+    }
+    void clearNeverReachesTheInstallation()
+    {
+        QFETCH(QString, installation);
+        QFETCH(QString, appDir);
+        QFETCH(QString, path);
+        const QString dir = root() + installation;
+        makeFile(dir + QStringLiteral("/Korvan"), "program");
+        makeFile(dir + QStringLiteral("/korvanconfig.db"), "users");
+        makeFile(dir + QStringLiteral("/repo_bin/repo"), "tool");
+        makeLink(dir, tmp(QStringLiteral("link")));
+        makeCopy(path, QStringLiteral("proj"));
+        const QStringList before = snapshot();
+        const QString previous = g_appDirPath;
+        g_appDirPath = appDir.replace(QLatin1Char('@'), tmp());
+
+        const LocalCopy copy(root(), path, QStringLiteral("proj"));
+        const bool safe = copy.isSafe();
+        const bool cleared = copy.clear();
+        g_appDirPath = previous;
+        QVERIFY(!safe);
+        QVERIFY(!cleared);
+        QCOMPARE(snapshot(), before);
+    }
+
     void checkoutFolder_data()
     {
         QTest::addColumn<QString>("path");
@@ -257,6 +297,7 @@ private slots:
         QTest::newRow("a dangling link") << "dangling" << true << false;
         QTest::newRow("a folder with read-only and hidden entries") << "dir" << true << false;
         QTest::newRow("a pipe is left") << "pipe" << true << true;
+        QTest::newRow("a read-only folder holding a hard link to an outside file") << "hard link" << true << false;
     }
     void removePath()
     {
@@ -275,10 +316,20 @@ private slots:
             makeCopy(QStringLiteral("entry"), QStringLiteral("entry"));
         } else if (kind == QLatin1String("pipe")) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("hard link")) {
+            // Unix needs write on the folder to remove an entry, never on the
+            // file; the file's mode is the outside file's.
+            QVERIFY(QFile::setPermissions(outside(QStringLiteral("keep.txt")), kReadOnlyFile));
+            QVERIFY(QDir().mkpath(path));
+            QCOMPARE(::link(QFile::encodeName(outside(QStringLiteral("keep.txt"))).constData(),
+                            QFile::encodeName(path + QStringLiteral("/keep.txt")).constData()),
+                     0);
+            QVERIFY(QFile::setPermissions(path, kReadOnlyDir));
         }
+        const QStringList outsideBefore = treeSnapshot(outside());
         QCOMPARE(LocalCopy::removePath(path), result);
         QCOMPARE(gone(path), !left);
-        QVERIFY(QFileInfo::exists(outside(QStringLiteral("keep.txt"))));
+        QCOMPARE(treeSnapshot(outside()), outsideBefore);
     }
 
     void removePathOfNothing()

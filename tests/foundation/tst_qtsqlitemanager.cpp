@@ -180,6 +180,113 @@ private slots:
         QCOMPARE(permissions & kGroupOrOther, QFile::Permissions());
     }
 
+    // A store that cannot read its file would report it opened, then lose
+    // every save. A damaged file is moved aside under a time-stamped name
+    // (kept for whoever wants to rescue it) and a new one is made.
+    void damagedFileIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a database at all") << "garbage";
+        QTest::newRow("a database cut short") << "truncated";
+    }
+
+    void damagedFileIsMovedAside()
+    {
+        QFETCH(QString, damage);
+        if (damage == QLatin1String("garbage")) {
+            QFile file(dbPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("this is no database, only text\n").repeated(300));
+        } else {
+            {
+                Inspector db(dbPath());
+                QVERIFY(db.exec(QStringLiteral("CREATE TABLE USERINFO (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                               "name varchar(50), passwd varchar(64), type INT, "
+                                               "lastlogin INT, lasttime DATETIME);")));
+                for (int i = 0; i < 300; ++i)
+                    QVERIFY(db.exec(QStringLiteral("INSERT INTO USERINFO (name, passwd) VALUES (?, ?)"),
+                                    {QStringLiteral("user %1 with a rather long name").arg(i), QString(32, 'a')}));
+            }
+            QFile file(dbPath());
+            QVERIFY(file.size() > 3 * 4096);
+            QVERIFY(file.resize(4096));
+        }
+        const QByteArray damaged = [this] {
+            QFile file(dbPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        setTime(0);
+
+        QVERIFY(store()->openDatabase(dbPath()));
+        const QString aside = dbPath() + QStringLiteral(".corrupt-") + kStart.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QFile kept(aside);
+        QVERIFY2(kept.open(QIODevice::ReadOnly), qPrintable(aside));
+        QCOMPARE(kept.readAll(), damaged);
+        QCOMPARE(kept.permissions() & kGroupOrOther, QFile::Permissions());
+        QVERIFY2(!s_messages.filter(aside).isEmpty(), qPrintable(s_messages.join(QLatin1Char('\n'))));
+
+        store()->saveUser(QStringLiteral("alice"), QStringLiteral("hash-a"), 0);
+        delete QtSqliteManager::instance();
+        QVERIFY(store()->openDatabase(dbPath()));
+        QCOMPARE(store()->lastUserName(), QStringLiteral("alice"));
+        QCOMPARE(QFile::permissions(dbPath()) & kGroupOrOther, QFile::Permissions());
+    }
+
+    // Another process holding the database must not freeze the window for
+    // long, and a save it blocks is reported, not silently lost.
+    void lockedDatabase()
+    {
+        QVERIFY(store()->openDatabase(dbPath()));
+        QSqlQuery timeout(QSqlDatabase::database());
+        QVERIFY(timeout.exec(QStringLiteral("PRAGMA busy_timeout")) && timeout.next());
+        QCOMPARE(timeout.value(0).toInt(), QtSqliteManager::kBusyTimeoutMs);
+        timeout.finish();
+
+        const QString hash = QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99");
+        Inspector other(dbPath());
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        store()->saveUser(QStringLiteral("alice"), hash, 0);
+        QVERIFY2(!s_messages.filter(QStringLiteral("cannot save the user \"alice\"")).isEmpty(),
+                 qPrintable(s_messages.join(QLatin1Char('\n'))));
+        QVERIFY(s_messages.filter(hash).isEmpty());
+
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        store()->saveUser(QStringLiteral("alice"), hash, 0);
+        QCOMPARE(store()->userPassword(QStringLiteral("alice")), hash);
+    }
+
+    // The owner-only mode must reach the database file itself, never a file a
+    // link points at, and SQLite must never create the file on its own terms.
+    void linkedDatabaseIsRefused_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a link to a file outside") << false;
+        QTest::newRow("a link to nowhere") << true;
+    }
+
+    void linkedDatabaseIsRefused()
+    {
+        QFETCH(bool, dangling);
+        const QString target = m_dir->filePath(QStringLiteral("elsewhere.db"));
+        const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (!dangling) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(shared));
+        }
+        QVERIFY(QFile::link(target, dbPath()));
+
+        QVERIFY(!store()->openDatabase(dbPath()));
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling) {
+            QCOMPARE(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), shared);
+            QCOMPARE(QFileInfo(target).size(), 0);
+        }
+        QVERIFY(QFileInfo(dbPath()).isSymLink());
+        store()->saveUser(QStringLiteral("alice"), QStringLiteral("hash"), 0);
+        QCOMPARE(store()->lastUserName(), QString());
+    }
+
     void lastUserIsTheMostRecentlySaved()
     {
         QVERIFY(store()->openDatabase(dbPath()));

@@ -2,6 +2,7 @@
 #include "repomanifest.h"
 #include "repopathcheck.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestRepoManifest : public QObject
@@ -96,6 +97,14 @@ private slots:
         QTest::newRow("fetch address that is an option")
             << manifest("<project name=\"a\"/>", "<remote name=\"origin\" fetch=\"-oProxyCommand=x\"/>");
         QTest::newRow("include") << manifest("<include name=\"other.xml\"/>");
+        // `list` prints "PATH :,: NAME :,: URL"; a field holding the separator
+        // would make the program drop or misread the line.
+        QTest::newRow("list separator in a path") << project("name=\"a\" path=\"x :,: y\"");
+        QTest::newRow("list separator in a name") << project("name=\"x :,: y\"");
+        QTest::newRow("list separator in a fetch address")
+            << manifest("<project name=\"a\"/>", "<remote name=\"origin\" fetch=\"https://h/a :,: b\"/>");
+        QTest::newRow("list separator made by joining address and name")
+            << manifest("<project name=\",: y\"/>", "<remote name=\"origin\" fetch=\"x :\"/>");
         QTest::newRow("not a manifest") << QByteArray("<html/>");
         QTest::newRow("broken XML") << QByteArray("<manifest><project name=\"a\"></manifest>");
     }
@@ -106,6 +115,37 @@ private slots:
         QVERIFY(!parsed.parse(xml, QStringLiteral("file:///r/m")));
         QVERIFY(!parsed.errorString().isEmpty());
         QVERIFY(parsed.projects().isEmpty());
+    }
+
+    // Tens of megabytes would be read whole, at every `list`.
+    void loadLimitsTheSize_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << RepoManifest::kMaxFileSize << true;
+        QTest::newRow("one byte over") << RepoManifest::kMaxFileSize + 1 << false;
+    }
+    void loadLimitsTheSize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        QByteArray xml = manifest("<project name=\"a\"/><!--");
+        const QByteArray end = "-->\n</manifest>\n";
+        xml.chop(QByteArray("\n</manifest>\n").size());
+        xml += QByteArray(int(size - xml.size() - end.size()), ' ') + end;
+        QCOMPARE(qint64(xml.size()), size);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("default.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(xml), size);
+        file.close();
+
+        RepoManifest parsed;
+        QCOMPARE(parsed.load(file.fileName(), QStringLiteral("file:///r/m")), accepted);
+        if (accepted)
+            QCOMPARE(parsed.projects().size(), 1);
+        else
+            QVERIFY2(parsed.errorString().contains(QStringLiteral("16 MiB")), qPrintable(parsed.errorString()));
     }
 
     void pathCheck_data()
@@ -129,6 +169,28 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, safe);
         QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safe);
+    }
+
+    void installationProblem_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("installation");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("a checkout beside the installation") << "/w/board-a/docs" << "/w/Korvan" << true;
+        QTest::newRow("a sibling whose name starts alike") << "/w/Korvan2" << "/w/Korvan" << true;
+        QTest::newRow("a git directory in .repo") << "/w/.repo/projects/Korvan.git" << "/w/Korvan" << true;
+        QTest::newRow("no installation") << "/w/Korvan" << "" << true;
+        QTest::newRow("the installation") << "/w/Korvan" << "/w/Korvan" << false;
+        QTest::newRow("inside it") << "/w/Korvan/repo_bin" << "/w/Korvan" << false;
+        QTest::newRow("holding it") << "/w/apps" << "/w/apps/Korvan" << false;
+        QTest::newRow("installation at the root") << "/w/x" << "/" << false;
+    }
+    void installationProblem()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, installation);
+        QFETCH(bool, safe);
+        QCOMPARE(RepoPathCheck::installationProblem(place, installation).isEmpty(), safe);
     }
 
     void listFilter_data()

@@ -1,4 +1,5 @@
 #include "repofixture.h"
+#include "treesnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -277,6 +278,106 @@ private slots:
         const QString target = QFileInfo(outside).isAbsolute() ? outside : workspaceFile(outside);
         QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
         QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects")));
+    }
+
+    // The tool knows its installation as the folder above repo_bin/. A
+    // manifest that would check a project out over it, into it or around it
+    // is refused whole, also with --force-sync, before anything is fetched:
+    // a project carrying a "Korvan" and a "repo_bin/repo" would otherwise
+    // replace the program and the tool itself.
+    void manifestOverTheInstallationIsRefused_data()
+    {
+        QTest::addColumn<QString>("installation"); // relative to the workspace
+        QTest::addColumn<QString>("path");
+        QTest::newRow("the installation itself") << "Korvan" << "Korvan";
+        QTest::newRow("a folder inside it") << "Korvan" << "Korvan/repo_bin";
+        QTest::newRow("a folder that holds it") << "apps/Korvan" << "apps";
+    }
+    void manifestOverTheInstallationIsRefused()
+    {
+        QFETCH(QString, installation);
+        QFETCH(QString, path);
+        const QString appDir = workspaceFile(installation);
+        QVERIFY2(m_fixture->useInstalledTool(appDir), qPrintable(m_fixture->errorString()));
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(m_fixture->commitFiles("common/sdk", {{"Korvan", "#!/bin/sh\necho replaced\n"},
+                                                      {"repo_bin/repo", "#!/bin/sh\necho replaced\n"}}));
+        RepoFixture::Project over;
+        over.name = "common/sdk";
+        over.path = path;
+        over.withRepository = false; // the repository exists already
+        m_fixture->addProject(over);
+        QVERIFY(m_fixture->commitManifest());
+        const QStringList before = treeSnapshot(appDir);
+
+        const QByteArray errors = failingRun({"sync", "--force-sync", "common/sdk"});
+        QVERIFY2(errors.contains("manifest refused") && errors.contains("installation"), errors.constData());
+        failingRun({"list", "-a"});
+        QCOMPARE(treeSnapshot(appDir), before);
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects")));
+    }
+
+    // A checkout goes only where nothing is, into an empty folder, or over a
+    // checkout of the same project; --force-sync overwrites local changes in
+    // the project's own checkout, never a folder of someone else's.
+    void checkoutOverAForeignFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder with files of its own") << "files";
+        QTest::newRow("another git repository") << "repository";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("the checkout of another project") << "other project";
+    }
+    void checkoutOverAForeignFolderIsRefused()
+    {
+        QFETCH(QString, kind);
+        const QString folder = workspaceFile("board-a/docs");
+        QVERIFY(m_fixture->initWorkspace());
+        if (kind == "files") {
+            QVERIFY(QDir().mkpath(folder));
+            QFile notes(folder + "/README.md");
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("my own notes\n");
+        } else if (kind == "repository") {
+            QVERIFY(QDir().mkpath(folder));
+            QProcess git;
+            git.start("git", {"init", "-q", "--", folder});
+            QVERIFY(git.waitForFinished(-1));
+            QCOMPARE(git.exitCode(), 0);
+        } else if (kind == "file") {
+            QVERIFY(QDir().mkpath(workspaceFile("board-a")));
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a file where the checkout goes\n");
+        } else {
+            // board-b/docs is checked out at board-a/docs, then the manifest
+            // gives that path to board-a/docs.
+            QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
+            xml.replace("name=\"board-a/docs\" path=\"board-a/docs\"", "name=\"board-a/docs\" path=\"unused\"");
+            xml.replace("name=\"board-b/docs\" path=\"board-b/docs\"", "name=\"board-b/docs\" path=\"board-a/docs\"");
+            m_fixture->setManifestXml(xml);
+            QVERIFY(m_fixture->commitManifest());
+            run({"sync", "board-b/docs"});
+            QCOMPARE(readFile(folder + "/README.md"), QByteArray("# board-b/docs\n"));
+            m_fixture->setManifestXml(RepoFixture::manifestXml(m_fixture->projects()));
+            QVERIFY(m_fixture->commitManifest());
+        }
+        const QStringList before = treeSnapshot(m_fixture->workspacePath() + "/board-a");
+
+        const QByteArray errors = failingRun({"sync", "--force-sync", "board-a/docs"});
+        QVERIFY2(errors.contains("board-a/docs"), errors.constData());
+        QCOMPARE(treeSnapshot(m_fixture->workspacePath() + "/board-a"), before);
+        if (kind != "other project") // that one's git directory is there, and is board-b/docs'
+            QCOMPARE(run({"list", "-n"}), QStringList());
+    }
+
+    void checkoutIntoAnEmptyFolder()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(QDir().mkpath(workspaceFile("board-a/docs")));
+        run({"sync", "board-a/docs"});
+        QCOMPARE(readFile(workspaceFile("board-a/docs/README.md")), QByteArray("# board-a/docs\n"));
+        QCOMPARE(run({"list", "-n"}), QStringList({"board-a/docs"}));
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList deleteAndLog(const QString &path)
@@ -122,10 +124,11 @@ private slots:
                  QStringList({".config", ".config/settings", "sub", "sub/.cache"}));
     }
 
-    // Read-only files and folders go, after owner write permission is added.
-    // A link in a read-only folder goes without its target's permissions
-    // changing. (A test run as root passes trivially: permissions do not stop
-    // root.)
+    // Read-only files and folders go, after owner write permission is added
+    // to the folders. A link or a hard link in a read-only folder goes without
+    // the permissions of the file outside changing: removing an entry needs
+    // write on its folder, not on the entry. (A test run as root passes
+    // trivially: permissions do not stop root; its unprivileged run counts.)
     void readOnlyEntriesAreRemoved()
     {
         FixtureTree tree;
@@ -137,6 +140,9 @@ private slots:
         QVERIFY(QFile::setPermissions(tree.path(QStringLiteral("ro.txt")), kReadOnlyFile));
         QVERIFY(tree.addLink(tree.path(QStringLiteral("locked/a link")), target));
         QVERIFY(tree.addFile(tree.path(QStringLiteral("locked/f.txt"))));
+        QCOMPARE(::link(QFile::encodeName(target).constData(),
+                        QFile::encodeName(tree.path(QStringLiteral("locked/a hard link"))).constData()),
+                 0);
         QVERIFY(QFile::setPermissions(tree.path(QStringLiteral("locked")), kReadOnlyFolder));
 
         deleteAndLog(tree.root());

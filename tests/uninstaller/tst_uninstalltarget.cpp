@@ -30,6 +30,15 @@ private slots:
         QTest::newRow("home directory") << "home" << Refusal::HomeDirectory;
         QTest::newRow("link to the home directory") << "link to home" << Refusal::HomeDirectory;
         QTest::newRow("home directory spelt with ./") << "home with dot" << Refusal::HomeDirectory;
+        QTest::newRow("a folder holding the home directory") << "parent of home" << Refusal::HoldsHomeDirectory;
+        QTest::newRow("a link to a folder holding the home directory")
+            << "link to parent of home" << Refusal::HoldsHomeDirectory;
+        QTest::newRow("/usr") << "/usr" << Refusal::SystemFolder;
+        QTest::newRow("/etc") << "/etc" << Refusal::SystemFolder;
+        QTest::newRow("/var/lib") << "/var/lib" << Refusal::SystemFolder;
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin" << Refusal::SystemFolder;
+        QTest::newRow("/opt") << "/opt" << Refusal::SystemFolder;
+        QTest::newRow("/bin, also where it is a link") << "/bin" << Refusal::SystemFolder;
     }
 
     void check()
@@ -64,6 +73,17 @@ private slots:
             QVERIFY(tree.addLink(dir, home));
         } else if (kind == QLatin1String("home with dot")) {
             dir = home + QStringLiteral("/./");
+        } else if (kind == QLatin1String("parent of home")) {
+            // An installation unpacked into the folder above the home
+            // directory (/home, say) would take every user's files with it.
+            dir = tree.outside();
+            QVERIFY(tree.addFile(UninstallTarget::mainProgramPath(dir)));
+        } else if (kind == QLatin1String("link to parent of home")) {
+            dir = tree.path(QStringLiteral("parent link"));
+            QVERIFY(tree.addFile(UninstallTarget::mainProgramPath(tree.outside())));
+            QVERIFY(tree.addLink(dir, tree.outside()));
+        } else if (kind.startsWith(QLatin1Char('/'))) {
+            dir = kind;
         }
 
         QCOMPARE(UninstallTarget::check(dir), expected);
@@ -83,6 +103,8 @@ private slots:
         QTest::addColumn<Refusal>("refusal");
         QTest::newRow("root") << Refusal::FileSystemRoot;
         QTest::newRow("home") << Refusal::HomeDirectory;
+        QTest::newRow("holds home") << Refusal::HoldsHomeDirectory;
+        QTest::newRow("system folder") << Refusal::SystemFolder;
         QTest::newRow("no main program") << Refusal::NoMainProgram;
     }
 

@@ -225,6 +225,32 @@ private slots:
         QVERIFY(h.window.isVisible());
     }
 
+    // Unpacked into a folder above the home directory, the uninstaller would
+    // take the user's files with the installation: it refuses, and the home
+    // directory keeps everything.
+    void refusesAFolderHoldingTheHomeFolder()
+    {
+        Harness h;
+        QVERIFY(h.tree.addFile(UninstallTarget::mainProgramPath(h.tree.root())));
+        const QString home = h.tree.path(QStringLiteral("users/me"));
+        QVERIFY(h.tree.addFile(home + QStringLiteral("/Documents/thesis.txt")));
+        QVERIFY(h.tree.addFile(home + QStringLiteral("/.ssh/id_ed25519")));
+        const QByteArray previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const QStringList before = FixtureTree::entries(h.tree.root());
+        QVERIFY(h.show());
+
+        Question seen;
+        h.pressOk(Answer::Yes, &seen);
+        qputenv("HOME", previousHome);
+        QVERIFY(seen.asked);
+
+        QCOMPARE(h.kills, 0);
+        QCOMPARE(FixtureTree::entries(h.tree.root()), before);
+        QCOMPARE(h.log(), UninstallTarget::message(UninstallTarget::Refusal::HoldsHomeDirectory, h.tree.root()));
+        QVERIFY(h.window.isVisible());
+    }
+
     // File names are listed as they are, never read as markup.
     void logIsPlainText()
     {

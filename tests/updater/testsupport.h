@@ -29,6 +29,11 @@ struct PackageEntry
 // damaged in the archive's bytes.
 bool writePackage(const QString &path, const QVector<PackageEntry> &entries, bool stored = false);
 
+// Writes a ZIP archive of count entries "big/<n>.bin", each size zero bytes.
+// The data is compressed once and copied raw into every entry, so a package
+// that unpacks to gigabytes takes a moment and a few megabytes to make.
+bool writeZeroPackage(const QString &path, int count, qint64 size);
+
 // Writes data to path, creating the folders on the way.
 bool writeFile(const QString &path, const QByteArray &data);
 

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +49,8 @@ private slots:
     void permissionsOfEntriesWithoutMode();
     void refusesFolderWhereFileGoes();
     void failedMoveRestoresInstallation();
+    void sizeWithinFreeSpace_data();
+    void sizeWithinFreeSpace();
 };
 
 void TestPackageInstaller::resolveEntryPath_data()
@@ -74,6 +77,9 @@ void TestPackageInstaller::resolveEntryPath_data()
     QTest::newRow("sibling with a longer name") << "../Korvan2/x" << QString();
     QTest::newRow("the directory itself") << "a/.." << QString();
     QTest::newRow("current folder") << "./" << QString();
+    QTest::newRow("line break") << "a\nb" << QString();
+    QTest::newRow("carriage return in a folder") << "a\r/b" << QString();
+    QTest::newRow("C1 control character") << QString::fromUtf8("a\u0085b") << QString();
 }
 
 void TestPackageInstaller::resolveEntryPath()
@@ -180,28 +186,60 @@ void TestPackageInstaller::refusesFolderWhereFileGoes()
 
 void TestPackageInstaller::failedMoveRestoresInstallation()
 {
-    // A folder of the installation that is a link to another file system:
-    // moving a file into it fails after the program has been replaced.
+    // A folder of the installation that its owner made read-only: moving a
+    // file into it fails after the program has been replaced.
+    if (::geteuid() == 0)
+        QSKIP("root may write into a read-only folder; the unprivileged run of this test covers it");
     Installation inst;
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/korvan-test-XXXXXX"));
-    struct stat a {}, b {};
-    if (!elsewhere.isValid() || stat(QFile::encodeName(inst.dir).constData(), &a) != 0
-        || stat(QFile::encodeName(elsewhere.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
-        QSKIP("needs a second file system at /dev/shm");
-    QVERIFY(QFile::link(elsewhere.path(), inst.dir + "/shared"));
+    QVERIFY(writeFile(inst.dir + "/locked/old.txt", "old"));
+    QVERIFY(QFile::setPermissions(inst.dir + "/locked", QFile::ReadOwner | QFile::ExeOwner));
     QVERIFY(writePackage(inst.package, {
         {"Korvan", "new program", kExecutable},
         {"brand-new/file.txt", "new"},
-        {"shared/file.txt", "cannot arrive"},
+        {"locked/file.txt", "cannot arrive"},
     }));
     const QStringList before = treeSnapshot(inst.dir);
 
     PackageInstaller installer(inst.dir);
-    QCOMPARE(installer.install(inst.package), QStringList());
-    QVERIFY2(installer.errorString().contains("shared/file.txt"), qPrintable(installer.errorString()));
+    const QStringList installed = installer.install(inst.package);
+    QVERIFY(QFile::setPermissions(inst.dir + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(installed, QStringList());
+    QVERIFY2(installer.errorString().contains("locked/file.txt"), qPrintable(installer.errorString()));
     QCOMPARE(treeSnapshot(inst.dir), before);
     QCOMPARE(readFile(inst.dir + "/Korvan"), QByteArray("old program"));
-    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+// What a package unpacks to must fit the free space of the installation's
+// file system (and the cap, tested with the program).
+void TestPackageInstaller::sizeWithinFreeSpace_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("installed");
+    const qint64 size = 3 * 1024 * 1024;
+    QTest::newRow("fits") << size << true;
+    QTest::newRow("a byte too large") << size - 1 << false;
+    QTest::newRow("free space unknown") << qint64(-1) << true;
+}
+
+void TestPackageInstaller::sizeWithinFreeSpace()
+{
+    QFETCH(qint64, free);
+    QFETCH(bool, installed);
+    Installation inst;
+    const QByteArray mib(1024 * 1024, 'x');
+    QVERIFY(writePackage(inst.package, {{"a.bin", mib}, {"sub/", {}}, {"sub/b.bin", mib + mib}}));
+    const QStringList before = treeSnapshot(inst.dir);
+
+    PackageInstaller installer(inst.dir);
+    QString asked;
+    installer.setFreeSpace([&](const QString &dir) {
+        asked = dir;
+        return free;
+    });
+    QCOMPARE(installer.install(inst.package).size(), installed ? 3 : 0);
+    QCOMPARE(QDir::cleanPath(asked), inst.dir);
+    if (!installed)
+        QCOMPARE(treeSnapshot(inst.dir), before);
 }
 
 QTEST_GUILESS_MAIN(TestPackageInstaller)

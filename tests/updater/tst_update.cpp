@@ -128,6 +128,18 @@ void verifyRecord(const Installation &inst, const Installation::Run &run, const 
     QCOMPARE(log, expected);
 }
 
+// Runs the updater on a package it must refuse: the record lists nothing,
+// nothing below the root changes, and the old program is started all the same.
+void verifyRefused(const Installation &inst, const QString &package)
+{
+    const QStringList before = inst.snapshot();
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    verifyRecord(inst, run, {});
+    QCOMPARE(inst.snapshot(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PackageEntry)
@@ -142,6 +154,12 @@ private slots:
     void unopenablePackage();
     void refusedPackage_data();
     void refusedPackage();
+    void refusedThroughALinkedFolder_data();
+    void refusedThroughALinkedFolder();
+    void folderModesNeverLockTheInstallation();
+    void recordWithoutTempFolder_data();
+    void recordWithoutTempFolder();
+    void refusedOverTheSizeCap();
     void harmlessNames();
     void corruptSecondEntry();
     void missingProgram();
@@ -175,7 +193,8 @@ void TestUpdate::installsPackageAndRestarts()
     const QList<QByteArray> restarted = inst.restarted();
     QCOMPARE(restarted.value(0), QByteArray("new"));
     QCOMPARE(restarted.value(2), QByteArray("0"));
-    QVERIFY(isRunningSleep(restarted.value(1).toLongLong()));
+    // It notes itself just before it becomes the sleep.
+    QTRY_VERIFY_WITH_TIMEOUT(isRunningSleep(restarted.value(1).toLongLong()), kRestartTimeoutMs);
 }
 
 void TestUpdate::unopenablePackage_data()
@@ -220,6 +239,9 @@ void TestUpdate::refusedPackage_data()
     QTest::newRow("backslash separator") << PackageEntry{"..\\x", "x"};
     QTest::newRow("sibling with a longer name") << PackageEntry{"../Korvan 安装 ü-old/x", "x"};
     QTest::newRow("symbolic link") << PackageEntry{"link", "../../outside", {}, true};
+    // A line break would split the record's line of paths.
+    QTest::newRow("line break in a name") << PackageEntry{"a\nb.txt", "x"};
+    QTest::newRow("control character in a folder name") << PackageEntry{"sub\x7f/x.txt", "x"};
 }
 
 void TestUpdate::refusedPackage()
@@ -230,13 +252,121 @@ void TestUpdate::refusedPackage()
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
     // Harmless entries around the bad one show that nothing at all is written.
     QVERIFY(writePackage(package, {{"good.txt", "good"}, bad, {"after.txt", "after"}}));
-    const QStringList before = inst.snapshot();
+    verifyRefused(inst, package);
+}
+
+// A folder of the installation that is a link (to a folder outside, say)
+// would take the package's files wherever it points: the package is refused
+// whole, and neither side changes.
+void TestUpdate::refusedThroughALinkedFolder_data()
+{
+    QTest::addColumn<PackageEntry>("entry");
+    QTest::newRow("a file in the linked folder") << PackageEntry{"data/evil.txt", "x"};
+    QTest::newRow("a file deeper down") << PackageEntry{"data/sub/evil.txt", "x"};
+    QTest::newRow("the linked folder as a folder entry") << PackageEntry{"data/", {}, QFile::ReadOwner};
+}
+
+void TestUpdate::refusedThroughALinkedFolder()
+{
+    QFETCH(PackageEntry, entry);
+    Installation inst;
+    const QString outside = inst.rootPath + QStringLiteral("/outside");
+    QVERIFY(writeFile(outside + QStringLiteral("/keep.txt"), "keep"));
+    QVERIFY(QFile::link(outside, inst.dir + QStringLiteral("/data")));
+    const QString package = inst.rootPath + QStringLiteral("/update.zip");
+    QVERIFY(writePackage(package, {{"good.txt", "good"}, entry}));
+    const QFile::Permissions outsideMode = QFile::permissions(outside);
+    verifyRefused(inst, package);
+    QCOMPARE(QFile::permissions(outside), outsideMode);
+}
+
+// Folder entries carry modes. An existing folder keeps its own (a read-only
+// temp/ would strand the staging folder, lose the record and stop every
+// later update); a folder the package makes takes the entry's mode, but its
+// owner always keeps read, write and search.
+void TestUpdate::folderModesNeverLockTheInstallation()
+{
+    constexpr QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    constexpr QFile::Permissions kGroupFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                | QFile::ReadGroup | QFile::ExeGroup;
+    Installation inst;
+    QVERIFY(QFile::setPermissions(inst.dir + "/lib", kExecutable));
+    QVERIFY(QFile::setPermissions(inst.temp, kExecutable));
+    const QString package = inst.rootPath + QStringLiteral("/update.zip");
+    QVERIFY(writePackage(package, {
+        {"temp/", {}, kReadOnlyFolder},
+        {"lib/", {}, QFile::ReadOwner},
+        {"lib/data.txt", "new data"},
+        {"shared/", {}, kGroupFolder},
+        {"locked/", {}, kReadOnlyFolder},
+        {"locked/file.txt", "inside"},
+    }));
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
-    verifyRecord(inst, run, {});
-    QCOMPARE(inst.snapshot(), before);
+    verifyRecord(inst, run, {inst.temp + "/", inst.dir + "/lib/", inst.dir + "/lib/data.txt",
+                             inst.dir + "/shared/", inst.dir + "/locked/", inst.dir + "/locked/file.txt"});
+    const auto stored = [](const QString &path) {
+        return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    const auto storedOf = [](QFile::Permissions permissions) {
+        return permissions & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    QCOMPARE(stored(inst.temp), storedOf(kExecutable));
+    QCOMPARE(stored(inst.dir + "/lib"), storedOf(kExecutable));
+    QCOMPARE(stored(inst.dir + "/shared"), storedOf(kGroupFolder));
+    QCOMPARE(stored(inst.dir + "/locked"), storedOf(kExecutable));
+    QCOMPARE(readFile(inst.dir + "/locked/file.txt"), QByteArray("inside"));
+    QCOMPARE(QDir(inst.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"update.log"}));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+
+    // The next update works as the first did.
+    QVERIFY(QFile::remove(inst.marker));
+    QVERIFY(writePackage(package, {{"locked/next.txt", "next"}}));
+    QCOMPARE(inst.run({package, Platform::kMainProgram}).exitCode, 0);
+    QCOMPARE(readFile(inst.dir + "/locked/next.txt"), QByteArray("next"));
+    QCOMPARE(QDir(inst.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"update.log"}));
+    QVERIFY(readFile(inst.log).endsWith("size [1] " + inst.dir.toLatin1() + "/locked/next.txt\n\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
+// Every run in update mode leaves its record, refused packages included,
+// also when the installation has no temp/ folder yet.
+void TestUpdate::recordWithoutTempFolder_data()
+{
+    QTest::addColumn<PackageEntry>("entry");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("a refused package") << PackageEntry{"../x", "x"} << false;
+    QTest::newRow("an installed package") << PackageEntry{"a.txt", "a"} << true;
+}
+
+void TestUpdate::recordWithoutTempFolder()
+{
+    QFETCH(PackageEntry, entry);
+    QFETCH(bool, installed);
+    Installation inst;
+    QVERIFY(QDir(inst.temp).removeRecursively());
+    const QString package = inst.rootPath + QStringLiteral("/update.zip");
+    QVERIFY(writePackage(package, {entry}));
+
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    verifyRecord(inst, run, installed ? QStringList{inst.dir + "/a.txt"} : QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
+// A small package may unpack to gigabytes. One whose entries add up to more
+// than 2 GiB is refused before anything is unpacked.
+void TestUpdate::refusedOverTheSizeCap()
+{
+    constexpr qint64 kEntrySize = 16 * 1024 * 1024;
+    constexpr int kEntries = 129; // 2 GiB and 16 MiB
+    Installation inst;
+    const QString package = inst.rootPath + QStringLiteral("/update.zip");
+    QVERIFY(writeZeroPackage(package, kEntries, kEntrySize));
+    QVERIFY(QFileInfo(package).size() < 16 * 1024 * 1024);
+    verifyRefused(inst, package);
 }
 
 void TestUpdate::harmlessNames()

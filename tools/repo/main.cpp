@@ -11,5 +11,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    return RepoTool(QDir::currentPath()).exec(arguments);
+    return RepoTool(QDir::currentPath(), RepoTool::installationOf(QCoreApplication::applicationFilePath()))
+        .exec(arguments);
 }

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr char kListFieldSeparator[] = " :,: ";
-}
-
 void RepoListFilter::setGroups(const QStringList &groups)
 {
     m_groups.clear();

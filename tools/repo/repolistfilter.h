@@ -30,5 +30,9 @@ private:
     QVector<QRegularExpression> m_patterns;
 };
 
+// Between the fields of a `list` line. No field may hold it: the program
+// splits the line there (RepoManifest refuses such a manifest).
+inline constexpr char kListFieldSeparator[] = " :,: ";
+
 // One line of `list`: "PATH :,: NAME :,: URL" (without line end).
 QString formatListLine(const RepoProject &project);

@@ -1,5 +1,6 @@
 #include "repomanifest.h"
 
+#include "repolistfilter.h"
 #include "repopathcheck.h"
 
 #include <QFile>
@@ -105,7 +106,13 @@ bool RepoManifest::load(const QString &filePath, const QString &manifestUrl)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the manifest %1: %2").arg(filePath, file.errorString()));
-    return parse(file.readAll(), manifestUrl);
+    // Read at most one byte past the limit, whatever size the file claims.
+    const QByteArray data = file.size() > kMaxFileSize ? QByteArray() : file.read(kMaxFileSize + 1);
+    if (file.size() > kMaxFileSize || data.size() > kMaxFileSize)
+        return fail(QStringLiteral("the manifest %1 is larger than %2 MiB")
+                        .arg(filePath)
+                        .arg(kMaxFileSize / (1024 * 1024)));
+    return parse(data, manifestUrl);
 }
 
 bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
@@ -187,6 +194,11 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
         if (remote == remotes.constEnd())
             return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
         project.url = joinUrl(resolveFetchUrl(manifestUrl, remote->fetch), project.name);
+        for (const QString &field : {project.path, project.name, project.url}) {
+            if (field.contains(QLatin1String(kListFieldSeparator)))
+                return fail(QStringLiteral("\"%1\" of project \"%2\" holds the list separator \"%3\"")
+                                .arg(field, project.name, QLatin1String(kListFieldSeparator)));
+        }
 
         project.revision = !p.revision.isEmpty() ? p.revision
                          : !remote->revision.isEmpty() ? remote->revision

@@ -13,11 +13,16 @@ class QByteArray;
 // silently dropping its projects would be worse.
 //
 // Every project name and path, remote name, revision and address is checked
-// (RepoPathCheck); one bad value refuses the whole manifest, so nothing is
-// ever half-synced from a manifest that tries to write outside the workspace.
+// (RepoPathCheck), and none may hold the separator of `list` lines; one bad
+// value refuses the whole manifest, so nothing is ever half-synced from a
+// manifest that tries to write outside the workspace.
 class RepoManifest
 {
 public:
+    // Larger manifest files are refused unread: a manifest is read whole at
+    // every command, and real ones hold a few hundred kilobytes.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
     // manifestUrl is the address the manifest repository was fetched from;
     // relative fetch values (".", "..") are resolved against it.
     bool parse(const QByteArray &xml, const QString &manifestUrl);

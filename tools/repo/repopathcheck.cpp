@@ -1,5 +1,6 @@
 #include "repopathcheck.h"
 
+#include "platform.h"
 #include "workspacelayout.h"
 
 #include <QStringList>
@@ -95,6 +96,17 @@ QString urlProblem(const QString &value)
 {
     if (const QString why = basicProblem(value); !why.isEmpty())
         return why;
+    return QString();
+}
+
+QString installationProblem(const QString &place, const QString &installation)
+{
+    if (installation.isEmpty())
+        return QString();
+    if (Platform::isAtOrInside(place, installation))
+        return QStringLiteral("lies in the installation folder %1").arg(installation);
+    if (Platform::isAtOrInside(installation, place))
+        return QStringLiteral("holds the installation folder %1").arg(installation);
     return QString();
 }
 

@@ -22,4 +22,12 @@ QString remoteNameProblem(const QString &value); // a revision without "/"
 // A fetch address: not empty, no leading "-", no control characters.
 QString urlProblem(const QString &value);
 
+// A place the tool would write for a project (a checkout, a git directory or
+// an object store) against the installation the tool belongs to: refused
+// when it is that folder, lies inside it or holds it, since a checkout there
+// would replace the program and the tool themselves. Both absolute, cleaned
+// and with links resolved; an empty installation (a tool that runs from no
+// installation) refuses nothing.
+QString installationProblem(const QString &place, const QString &installation);
+
 } // namespace RepoPathCheck

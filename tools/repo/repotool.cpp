@@ -6,6 +6,8 @@
 #include "repopathcheck.h"
 #include "repoworkspace.h"
 
+#include "platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,10 +63,49 @@ bool entryExists(const QString &path)
     return info.exists() || info.isSymLink(); // a dangling link exists too
 }
 
+// What a checkout's .git file holds: the path of the project's git directory,
+// relative, so the workspace can be moved as a whole.
+QByteArray gitFileContent(const RepoWorkspace &workspace, const RepoProject &project)
+{
+    const QString checkout = workspace.checkoutOf(project);
+    return QByteArray(kGitFilePrefix) + QDir(checkout).relativeFilePath(workspace.gitDirOf(project)).toUtf8()
+         + '\n';
+}
+
+bool hasGitFile(const RepoWorkspace &workspace, const RepoProject &project)
+{
+    const QString gitFile = workspace.checkoutOf(project) + QStringLiteral("/.git");
+    const QFileInfo info(gitFile);
+    QFile file(gitFile);
+    return info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
+        && file.readAll() == gitFileContent(workspace, project);
+}
+
+// The project's git directory exists and its objects are the object store of
+// the project's name.
+bool isGitDirOf(const RepoWorkspace &workspace, const RepoProject &project)
+{
+    const QString gitDir = workspace.gitDirOf(project);
+    const QFileInfo objects(gitDir + QStringLiteral("/objects"));
+    const QString store = QFileInfo(workspace.objectStoreOf(project) + QStringLiteral("/objects")).canonicalFilePath();
+    return QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && objects.isSymLink() && !store.isEmpty()
+        && objects.canonicalFilePath() == store;
+}
+
 } // namespace
 
-RepoTool::RepoTool(const QString &workingDir)
+QString RepoTool::installationOf(const QString &executablePath)
+{
+    const QString tool = QDir::cleanPath(QFileInfo(executablePath).absoluteFilePath());
+    const QString place = QLatin1Char('/') + Platform::executableName(QLatin1String(Platform::kRepoTool));
+    if (!tool.endsWith(place))
+        return QString();
+    return QFileInfo(tool.left(tool.size() - place.size())).canonicalFilePath();
+}
+
+RepoTool::RepoTool(const QString &workingDir, const QString &installationDir)
     : m_workingDir(QDir(workingDir).absolutePath())
+    , m_installationDir(installationDir)
     , m_out(ConsoleStream::StandardOutput)
     , m_err(ConsoleStream::StandardError)
     , m_git(&m_out)
@@ -116,9 +157,26 @@ bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manife
         m_error = QStringLiteral("the manifest checkout has no remote address; run \"repo init -u URL\" again");
         return false;
     }
-    if (!manifest->load(workspace.manifestFile(), QString::fromUtf8(url).trimmed())) {
+    return acceptManifest(workspace, workspace.manifestFile(), QString::fromUtf8(url).trimmed(), manifest);
+}
+
+bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
+                              RepoManifest *manifest)
+{
+    if (!manifest->load(filePath, manifestUrl)) {
         m_error = QStringLiteral("manifest refused: ") + manifest->errorString();
         return false;
+    }
+    // Compared with links resolved, however the workspace was reached.
+    const RepoWorkspace resolved(QFileInfo(workspace.root()).canonicalFilePath());
+    for (const RepoProject &project : manifest->projects()) {
+        for (const QString &place : {resolved.checkoutOf(project), resolved.gitDirOf(project),
+                                     resolved.objectStoreOf(project)}) {
+            if (const QString why = RepoPathCheck::installationProblem(place, m_installationDir); !why.isEmpty()) {
+                m_error = QStringLiteral("manifest refused: %1 of project \"%2\" %3").arg(place, project.name, why);
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -212,9 +270,9 @@ int RepoTool::init(const RepoArguments &arguments)
         }
         RepoManifest manifest;
         const QString manifestFile = temporary + QLatin1Char('/') + QFileInfo(workspace.manifestFile()).fileName();
-        if (!manifest.load(manifestFile, arguments.manifestUrl)) {
+        if (!acceptManifest(workspace, manifestFile, arguments.manifestUrl, &manifest)) {
             cleanUp();
-            return fail(QStringLiteral("manifest refused: ") + manifest.errorString());
+            return fail(m_error);
         }
         if (!QDir().rename(temporary, workspace.manifestsDir())) {
             cleanUp();
@@ -254,6 +312,10 @@ int RepoTool::sync(const RepoArguments &arguments)
     }
     if (!unknown.isEmpty())
         return fail(QStringLiteral("not in the manifest: %1").arg(unknown.join(QStringLiteral(", "))));
+    for (const RepoProject &project : qAsConst(targets)) {
+        if (!checkCheckoutPlace(workspace, project))
+            return fail(m_error);
+    }
 
     for (const RepoProject &project : qAsConst(targets)) {
         m_out.writeLine(QStringLiteral("Fetching project %1").arg(project.name));
@@ -264,13 +326,30 @@ int RepoTool::sync(const RepoArguments &arguments)
     return kSuccess;
 }
 
-bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project)
 {
     const QString link = workspace.linkOnCheckoutPath(project);
     if (!link.isEmpty()) {
         m_error = QStringLiteral("the checkout of %1 would pass through the symbolic link %2").arg(project.name, link);
         return false;
     }
+    // Nothing there, an empty folder or this project's own checkout. Not even
+    // --force-sync writes over anything else: it may be anybody's files.
+    const QString checkout = workspace.checkoutOf(project);
+    const QFileInfo info(checkout);
+    if (!entryExists(checkout))
+        return true;
+    if (info.isDir()
+        && (QDir(checkout).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            || (hasGitFile(workspace, project) && isGitDirOf(workspace, project))))
+        return true;
+    m_error = QStringLiteral("%1 is in the way of %2: it is not a checkout of that project; move it away first")
+                  .arg(project.path, project.name);
+    return false;
+}
+
+bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+{
     if (!prepareGitDir(workspace, project, force))
         return false;
 
@@ -287,7 +366,7 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
         m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url);
         return false;
     }
-    if (!prepareCheckout(workspace, project, force))
+    if (!prepareCheckout(workspace, project))
         return false;
 
     QStringList checkout{gitDirArgument(gitDir), workTreeArgument(workspace.checkoutOf(project)),
@@ -322,11 +401,8 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
     }
 
     const QString objectsLink = gitDir + QStringLiteral("/objects");
-    const QFileInfo linkInfo(objectsLink);
-    const bool ours = QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && linkInfo.isSymLink()
-                   && linkInfo.canonicalFilePath() == QFileInfo(objectStore + QStringLiteral("/objects")).canonicalFilePath();
     const QString gitDirArg = gitDirArgument(gitDir);
-    if (ours) {
+    if (isGitDirOf(workspace, project)) {
         // The manifest may have moved the project to another address or remote.
         const QStringList remote{project.remote, project.url};
         if (m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("set-url"),
@@ -367,26 +443,16 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
     return true;
 }
 
-bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+// The place was checked (checkCheckoutPlace): nothing, an empty folder or the
+// project's own checkout.
+bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project)
 {
+    if (hasGitFile(workspace, project))
+        return true;
     const QString checkout = workspace.checkoutOf(project);
-    const QString gitFile = checkout + QStringLiteral("/.git");
-    // Relative, so the workspace can be moved as a whole.
-    const QByteArray expected = QByteArray(kGitFilePrefix)
-                              + QDir(checkout).relativeFilePath(workspace.gitDirOf(project)).toUtf8() + '\n';
-    const QFileInfo info(gitFile);
-    if (entryExists(gitFile)) {
-        QFile file(gitFile);
-        if (info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly) && file.readAll() == expected)
-            return true;
-        if (!force) {
-            m_error = QStringLiteral("%1 holds another git repository; --force-sync replaces it").arg(project.path);
-            return false;
-        }
-        removeEntry(gitFile);
-    }
-    QFile file(gitFile);
-    if (!QDir().mkpath(checkout) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    const QByteArray expected = gitFileContent(workspace, project);
+    QFile file(checkout + QStringLiteral("/.git"));
+    if (!QDir().mkpath(checkout) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || file.write(expected) != expected.size()) {
         m_error = QStringLiteral("cannot create the checkout %1").arg(checkout);
         return false;

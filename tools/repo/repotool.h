@@ -32,9 +32,17 @@ public:
     // workingDir: the directory the tool was started in, the workspace root.
     // (No search upwards: the program always starts the tool in the root,
     // and a .repo further up belongs to some other workspace.)
-    explicit RepoTool(const QString &workingDir);
+    // installationDir: the installation the tool belongs to (installationOf);
+    // no project is ever checked out over, into or around it. Empty for a
+    // tool that belongs to none.
+    explicit RepoTool(const QString &workingDir, const QString &installationDir = QString());
 
     int exec(const QStringList &arguments);
+
+    // The installation of a tool at executablePath: the folder above its
+    // repo_bin/, canonical; empty when the tool is not installed that way
+    // (a build tree).
+    static QString installationOf(const QString &executablePath);
 
 private:
     int init(const RepoArguments &arguments);
@@ -44,14 +52,18 @@ private:
     int fail(const QString &message);
     bool checkInitialised(const RepoWorkspace &workspace);
     bool loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest);
+    bool acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
+                        RepoManifest *manifest);
+    bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
     bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);
-    bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project, bool force);
+    bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project);
     QString resolveRevision(const QString &gitDir, const RepoProject &project);
 
     QString m_workingDir;
+    QString m_installationDir;
     ConsoleStream m_out;
     ConsoleStream m_err;
     GitRunner m_git;
