@@ -4,8 +4,11 @@
 #
 #   scripts/fuzz.sh                    every target for 60 seconds, in turn
 #   scripts/fuzz.sh TARGET [SECONDS]   one target (default 600 seconds)
-#   scripts/fuzz.sh all SECONDS        every target for SECONDS, in turn
+#   scripts/fuzz.sh all SECONDS        every target for SECONDS
 #   scripts/fuzz.sh list               the target names
+#
+# KORVAN_FUZZ_JOBS=N runs N targets at a time (default 1), each writing its
+# output to build-fuzz/logs/TARGET.log.
 #
 # A run starts from the committed corpus fuzz/corpus/TARGET and grows a
 # working corpus in the build folder, so the committed one only changes by
@@ -17,6 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 "./scripts/deps.sh" fuzz
 build="${KORVAN_FUZZ_BUILD_DIR:-build-fuzz}"
+jobs="${KORVAN_FUZZ_JOBS:-1}"
 
 targets=()
 for source in fuzz/fuzz_*.cpp; do
@@ -57,14 +61,51 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
 
-for target in "${run[@]}"; do
-  work="$build/corpus/$target"
-  crashes="$build/crashes/$target"
+fuzz_one() {
+  local target="$1"
+  local work="$build/corpus/$target"
+  local crashes="$build/crashes/$target"
   mkdir -p "$work" "$crashes"
-  dict=()
+  local dict=()
   [ -f "fuzz/dict/$target.dict" ] && dict=("-dict=fuzz/dict/$target.dict")
   echo "== $target: $seconds s"
   "$build/fuzz/fuzz_$target" "$work" "fuzz/corpus/$target" "${dict[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$crashes/"
+}
+
+if [ "$jobs" -le 1 ]; then
+  for target in "${run[@]}"; do
+    fuzz_one "$target"
+  done
+  exit 0
+fi
+
+logs="$build/logs"
+mkdir -p "$logs"
+failed=()
+declare -A running=()
+finish_one() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  if [ "$status" -ne 0 ]; then
+    failed+=("${running[$pid]}")
+  fi
+  echo "   ${running[$pid]} finished ($status)"
+  unset "running[$pid]"
+}
+for target in "${run[@]}"; do
+  while [ "${#running[@]}" -ge "$jobs" ]; do
+    finish_one
+  done
+  fuzz_one "$target" >"$logs/$target.log" 2>&1 &
+  running[$!]="$target"
+  echo "== $target: $seconds s, output in $logs/$target.log"
 done
+while [ "${#running[@]}" -gt 0 ]; do
+  finish_one
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "fuzz.sh: failed: ${failed[*]} (inputs in $build/crashes/)" >&2
+  exit 1
+fi
