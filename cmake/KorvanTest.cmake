@@ -32,8 +32,12 @@ function(korvan_add_test NAME)
   korvan_test_environment(env ${envroot})
   set(common)
   if(KORVAN_ASAN)
-    # Full stacks, so the suppressions can name the library a leak comes from.
-    list(APPEND common "ASAN_OPTIONS=fast_unwind_on_malloc=0"
+    # Fast stacks: unwinding through the tables of libraries built without
+    # frame pointers at every allocation makes a test that loads the
+    # system's certificate authorities run for many minutes. The first frame
+    # still names the library that allocated, which is what the suppressions
+    # match.
+    list(APPEND common "ASAN_OPTIONS=fast_unwind_on_malloc=1"
                        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
                        "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
