@@ -15,9 +15,20 @@
 # root, as in CI, only that run proves anything. It is skipped, saying why,
 # when ctest does not run as root (the normal run is then unprivileged
 # already) and when nobody cannot reach the binary.
+#
+# In the sanitizer build (KORVAN_ASAN) a test named in
+# cmake/SanitizerSkips.cmake is built but only registered as skipped, with
+# its reason.
 find_program(KORVAN_XVFB_RUN xvfb-run)
 set(KORVAN_UNPRIVILEGED_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-unprivileged.sh)
 set(KORVAN_SKIP_RETURN_CODE 77)
+# Seconds a test may run. The sanitizers make every program several times
+# slower, the web engine's most of all.
+set(KORVAN_TEST_TIMEOUT 300)
+if(KORVAN_ASAN)
+  set(KORVAN_TEST_TIMEOUT 900)
+  include(${CMAKE_CURRENT_LIST_DIR}/SanitizerSkips.cmake)
+endif()
 
 function(korvan_add_test NAME)
   cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED" "" "SOURCES;LIBS" ${ARGN})
@@ -42,6 +53,14 @@ function(korvan_add_test NAME)
                        "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 
+  korvan_sanitizer_skip_reason(${NAME} skipreason)
+  if(skipreason)
+    # Registered, so ctest lists it as skipped and says why.
+    add_test(NAME ${NAME} COMMAND sh -c "echo \"skipped under the sanitizers: $1\"; exit $2" sh
+                                       "${skipreason}" ${KORVAN_SKIP_RETURN_CODE})
+    set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
+    return()
+  endif()
   if(T_WEBENGINE)
     if(NOT KORVAN_XVFB_RUN)
       message(FATAL_ERROR "xvfb-run is needed for the web-engine test ${NAME}")
@@ -56,7 +75,7 @@ function(korvan_add_test NAME)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(APPEND env ${common})
-  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KORVAN_TEST_TIMEOUT})
 
   if(T_UNPRIVILEGED)
     if(T_WEBENGINE)
@@ -70,7 +89,7 @@ function(korvan_add_test NAME)
              COMMAND sh ${KORVAN_UNPRIVILEGED_RUNNER} ${nobodyroot} ${KORVAN_SKIP_RETURN_CODE}
                      $<TARGET_FILE:${NAME}>)
     set_tests_properties(${NAME}_unprivileged PROPERTIES
-      ENVIRONMENT "${nobodyenv}" TIMEOUT 300 SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
+      ENVIRONMENT "${nobodyenv}" TIMEOUT ${KORVAN_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
   endif()
 endfunction()
 
@@ -85,4 +104,18 @@ function(korvan_test_environment OUT root)
     "XDG_CACHE_HOME=${root}/home/.cache"
     "LC_ALL=C.UTF-8"
     PARENT_SCOPE)
+endfunction()
+
+# korvan_sanitizer_skip_reason(NAME OUT): why the sanitizer build does not run
+# test NAME (cmake/SanitizerSkips.cmake), or nothing.
+function(korvan_sanitizer_skip_reason NAME OUT)
+  set(reason)
+  if(KORVAN_ASAN)
+    list(FIND KORVAN_SANITIZER_SKIPS ${NAME} at)
+    if(at GREATER_EQUAL 0)
+      math(EXPR at "${at} + 1")
+      list(GET KORVAN_SANITIZER_SKIPS ${at} reason)
+    endif()
+  endif()
+  set(${OUT} "${reason}" PARENT_SCOPE)
 endfunction()
