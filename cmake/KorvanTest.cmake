@@ -28,6 +28,10 @@ set(KORVAN_TEST_TIMEOUT 300)
 if(KORVAN_ASAN)
   set(KORVAN_TEST_TIMEOUT 900)
   include(${CMAKE_CURRENT_LIST_DIR}/SanitizerSkips.cmake)
+  # Kept loaded in web-engine tests, so the leak check does not take what it
+  # holds at exit for leaks (tests/support/webenginetestmain.h).
+  find_file(KORVAN_MESA_SOFTWARE_DRIVER swrast_dri.so
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri NO_DEFAULT_PATH)
 endif()
 
 function(korvan_add_test NAME)
@@ -67,6 +71,9 @@ function(korvan_add_test NAME)
     endif()
     add_test(NAME ${NAME}
              COMMAND ${KORVAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${NAME}>)
+    if(KORVAN_ASAN AND KORVAN_MESA_SOFTWARE_DRIVER)
+      list(APPEND env "KORVAN_TEST_KEEP_LOADED=${KORVAN_MESA_SOFTWARE_DRIVER}")
+    endif()
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1"
                     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync")
     set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK xvfb)
