@@ -21,9 +21,13 @@ EntryPoint findEntryPoint()
         return reinterpret_cast<EntryPoint>(linked);
     // Beside the executable, as installed; else, for programs run from the
     // build tree, where the build put it.
-    QStringList candidates{Platform::executableDirPath() + QLatin1Char('/') + QLatin1String(kModuleName)};
+    const QString executableDir = Platform::executableDirPath();
+    QStringList candidates{executableDir + QLatin1Char('/') + QLatin1String(kModuleName)};
 #ifdef KORVAN_WEBENGINE_BUILD_PATH
-    candidates << QStringLiteral(KORVAN_WEBENGINE_BUILD_PATH);
+    // Only for a program inside the build tree: an installation never loads
+    // code from wherever it happened to be built.
+    if (executableDir.startsWith(QStringLiteral(KORVAN_BUILD_DIR "/")))
+        candidates << QStringLiteral(KORVAN_WEBENGINE_BUILD_PATH);
 #endif
     for (const QString &path : qAsConst(candidates)) {
         QLibrary module(path);
