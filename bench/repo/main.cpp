@@ -7,7 +7,9 @@
 //   2. `repo list -a` over 5,000 projects against 50 projects (goal: at most
 //      2), and over 50 projects against the tool doing nothing, `repo help`
 //      (goal: at most 2).
-// Run by hand: build/bench/repo/bench_repo [--quick]
+// The tool runs installed in the workspace, as the program runs it, so its
+// checks against its own installation are part of every figure.
+// Run by hand: build/bench/repo/bench_repo [--quick] [--list | --sync]
 #include "repofixture.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
@@ -46,6 +50,40 @@ double median(QVector<double> values)
     return values.at(values.size() / 2);
 }
 
+// Wall-clock and processor time of one step (processor time of the processes
+// it started and waited for, with their own children: git's included).
+// Processor time hardly depends on how busy the machine is, so it backs up
+// wall-clock ratios taken on a loaded machine.
+struct Timings
+{
+    QVector<double> wall;
+    QVector<double> cpu;
+
+    double wallMedian() const { return median(wall); }
+    double cpuMedian() const { return median(cpu); }
+};
+
+double childCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Adds the step's times to *timings; false when it fails.
+bool timed(Timings *timings, const std::function<bool()> &step)
+{
+    const double cpuBefore = childCpuMilliseconds();
+    QElapsedTimer timer;
+    timer.start();
+    if (!step())
+        return false;
+    timings->wall << timer.nsecsElapsed() / 1e6;
+    timings->cpu << childCpuMilliseconds() - cpuBefore;
+    return true;
+}
+
 QByteArray pseudoText(QRandomGenerator &random, int bytes)
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789 \n";
@@ -61,21 +99,22 @@ bool fail(const QString &message)
     return false;
 }
 
-// Milliseconds that step takes; negative when it fails.
-double timed(const std::function<bool()> &step)
+QString milliseconds(const Timings &timings)
 {
-    QElapsedTimer timer;
-    timer.start();
-    return step() ? timer.nsecsElapsed() / 1e6 : -1;
+    return QStringLiteral("median %1 ms (processor %2 ms)")
+        .arg(timings.wallMedian(), 0, 'f', 1)
+        .arg(timings.cpuMedian(), 0, 'f', 1);
 }
 
-void printRatio(QTextStream &out, const QString &what, double ratio, double goal)
+void printRatio(QTextStream &out, const QString &what, const Timings &a, const Timings &b, double goal)
 {
-    out << QStringLiteral("%1: %2 (goal: at most %3) %4\n")
+    const double ratio = a.wallMedian() / b.wallMedian();
+    out << QStringLiteral("%1: %2 (goal: at most %3) %4; processor time %5\n")
                .arg(what)
                .arg(ratio, 0, 'f', 2)
                .arg(goal, 0, 'f', 1)
-               .arg(ratio <= goal ? "met" : "MISSED");
+               .arg(ratio <= goal ? "met" : "MISSED")
+               .arg(a.cpuMedian() / b.cpuMedian(), 0, 'f', 2);
 }
 
 bool timeSync(QTextStream &out, int files, int runs, double goal)
@@ -90,11 +129,11 @@ bool timeSync(QTextStream &out, int files, int runs, double goal)
     for (int i = 0; i < files; ++i)
         project.files.insert(QStringLiteral("src/dir%1/file%2.c").arg(i % 40).arg(i), pseudoText(random, kFileBytes));
     fixture.addProject(project);
-    if (!fixture.build())
+    if (!fixture.build() || !fixture.useInstalledTool())
         return fail(fixture.errorString());
 
-    QVector<double> sync;
-    QVector<double> clone;
+    Timings sync;
+    Timings clone;
     for (int run = 0; run < runs; ++run) {
         const QString workspace = dir.path() + QStringLiteral("/ws%1").arg(run);
         QDir().mkpath(workspace);
@@ -103,27 +142,27 @@ bool timeSync(QTextStream &out, int files, int runs, double goal)
                             nullptr, nullptr, workspace)
             != 0)
             return fail(QStringLiteral("repo init failed"));
-        sync << timed([&] {
+        const bool synced = timed(&sync, [&] {
             return fixture.runTool({QStringLiteral("sync"), QStringLiteral("--detach"), QStringLiteral("--force-sync"),
                                     QStringLiteral("--no-repo-verify"), QStringLiteral("--no-clone-bundle"),
                                     project.name},
                                    nullptr, nullptr, workspace)
                 == 0;
         });
-        clone << timed([&] {
+        const bool cloned = timed(&clone, [&] {
             QProcess git;
             git.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--"),
                                               fixture.projectUrl(project.name),
                                               dir.path() + QStringLiteral("/clone%1").arg(run)});
             return git.waitForFinished(-1) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
         });
-        if (sync.last() < 0 || clone.last() < 0)
+        if (!synced || !cloned)
             return fail(QStringLiteral("repo sync or git clone failed"));
     }
-    out << QStringLiteral("repo sync of one project (%1 files, %2 KiB): median %3 ms over %4 runs\n")
-               .arg(files).arg(files * kFileBytes / 1024).arg(median(sync), 0, 'f', 1).arg(runs);
-    out << QStringLiteral("git clone of the same bare repository:       median %1 ms\n").arg(median(clone), 0, 'f', 1);
-    printRatio(out, QStringLiteral("sync / clone ratio (%1 files)").arg(files), median(sync) / median(clone), goal);
+    out << QStringLiteral("repo sync of one project (%1 files, %2 KiB): %3 over %4 runs\n")
+               .arg(files).arg(files * kFileBytes / 1024).arg(milliseconds(sync)).arg(runs);
+    out << QStringLiteral("git clone of the same bare repository: %1\n").arg(milliseconds(clone));
+    printRatio(out, QStringLiteral("sync / clone ratio (%1 files)").arg(files), sync, clone, goal);
     return true;
 }
 
@@ -140,7 +179,7 @@ std::unique_ptr<RepoFixture> listFixture(const QString &root, int count)
         project.withRepository = false;
         fixture->addProject(project);
     }
-    if (!fixture->build() || !fixture->initWorkspace()) {
+    if (!fixture->build() || !fixture->useInstalledTool() || !fixture->initWorkspace()) {
         fail(QStringLiteral("fixture or repo init failed: ") + fixture->errorString());
         return nullptr;
     }
@@ -160,23 +199,21 @@ bool timeList(QTextStream &out, int runs)
         return fixture.runTool({QStringLiteral("list"), QStringLiteral("-a")}, &output) == 0
             && output.count('\n') == expected;
     };
-    QVector<double> help;
-    QVector<double> listSmall;
-    QVector<double> listLarge;
+    Timings help;
+    Timings listSmall;
+    Timings listLarge;
     for (int run = 0; run < runs; ++run) {
-        help << timed([&] { return small->runTool({QStringLiteral("help")}) == 0; });
-        listSmall << timed([&] { return lines(*small, kSmallListProjects); });
-        listLarge << timed([&] { return lines(*large, kLargeListProjects); });
-        if (help.last() < 0 || listSmall.last() < 0 || listLarge.last() < 0)
+        if (!timed(&help, [&] { return small->runTool({QStringLiteral("help")}) == 0; })
+            || !timed(&listSmall, [&] { return lines(*small, kSmallListProjects); })
+            || !timed(&listLarge, [&] { return lines(*large, kLargeListProjects); }))
             return fail(QStringLiteral("repo help or repo list failed"));
     }
-    out << QStringLiteral("repo help (the tool doing nothing): median %1 ms over %2 runs\n")
-               .arg(median(help), 0, 'f', 1).arg(runs);
+    out << QStringLiteral("repo help (the tool doing nothing): %1 over %2 runs\n").arg(milliseconds(help)).arg(runs);
     for (const auto &[count, times] : {std::pair{kSmallListProjects, &listSmall}, {kLargeListProjects, &listLarge}})
-        out << QStringLiteral("repo list -a over %1 projects: median %2 ms\n").arg(count).arg(median(*times), 0, 'f', 1);
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(count).arg(milliseconds(*times));
     printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(kLargeListProjects).arg(kSmallListProjects),
-               median(listLarge) / median(listSmall), kListGrowthGoal);
-    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), median(listSmall) / median(help),
+               listLarge, listSmall, kListGrowthGoal);
+    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), listSmall, help,
                kListStartGoal);
     return true;
 }
@@ -186,14 +223,17 @@ bool timeList(QTextStream &out, int runs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
     Settings settings;
-    if (app.arguments().contains(QStringLiteral("--quick")))
+    if (arguments.contains(QStringLiteral("--quick")))
         settings = Settings{5, 3, 7};
+    const bool onlyList = arguments.contains(QStringLiteral("--list"));
+    const bool onlySync = arguments.contains(QStringLiteral("--sync"));
     QTextStream out(stdout);
     const std::function<bool()> parts[] = {
-        [&] { return timeList(out, settings.listRuns); },
-        [&] { return timeSync(out, 1, settings.smallSyncRuns, kSmallSyncGoal); },
-        [&] { return timeSync(out, kLargeProjectFiles, settings.largeSyncRuns, kLargeSyncGoal); },
+        [&] { return onlySync || timeList(out, settings.listRuns); },
+        [&] { return onlyList || timeSync(out, 1, settings.smallSyncRuns, kSmallSyncGoal); },
+        [&] { return onlyList || timeSync(out, kLargeProjectFiles, settings.largeSyncRuns, kLargeSyncGoal); },
     };
     for (const auto &part : parts) {
         if (!part())

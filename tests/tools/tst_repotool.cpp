@@ -123,6 +123,65 @@ private slots:
         QCOMPARE(run({"list", "-a"}).size(), RepoFixture::standardProjects().size());
     }
 
+    // `list` takes the manifest's address from the checkout's configuration
+    // as git would, reading the file itself where it can and asking git
+    // where the file leaves it open.
+    void listReadsTheManifestAddressAsGitDoes_data()
+    {
+        QTest::addColumn<QByteArray>("remoteSection"); // replaces [remote "origin"] of the manifest checkout
+        QTest::addColumn<QByteArray>("included");       // a file the configuration includes
+        QTest::addColumn<QByteArray>("userConfig");     // the user's ~/.gitconfig
+        QTest::newRow("plain") << QByteArray("[remote \"origin\"]\n\turl = file:///else/where/m\n")
+                               << QByteArray() << QByteArray();
+        QTest::newRow("quoted, with comments")
+            << QByteArray("[remote \"origin\"] # moved\n\turl = \"file:///else/where/m\" ; by hand\n") << QByteArray()
+            << QByteArray();
+        QTest::newRow("the last of two") << QByteArray("[remote \"origin\"]\n\turl = file:///old/m\n"
+                                                       "\turl = file:///else/where/m\n")
+                                         << QByteArray() << QByteArray();
+        QTest::newRow("in an included file") << QByteArray("[include]\n\tpath = extra\n") << QByteArray(
+            "[remote \"origin\"]\n\turl = file:///else/where/m\n") << QByteArray();
+        QTest::newRow("in the user's configuration only")
+            << QByteArray() << QByteArray() << QByteArray("[remote \"origin\"]\n\turl = file:///else/where/m\n");
+    }
+    void listReadsTheManifestAddressAsGitDoes()
+    {
+        QFETCH(QByteArray, remoteSection);
+        QFETCH(QByteArray, included);
+        QFETCH(QByteArray, userConfig);
+        QVERIFY(m_fixture->initWorkspace());
+        const QString gitDir = workspaceFile(".repo/manifests/.git");
+        QFile config(gitDir + "/config");
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QByteArray text = config.readAll();
+        config.close();
+        const int start = text.indexOf("[remote \"origin\"]");
+        const int end = text.indexOf('[', start + 1);
+        QVERIFY(start >= 0 && end > start);
+        text.replace(start, end - start, remoteSection);
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(text);
+        config.close();
+        if (!included.isEmpty()) {
+            QFile extra(gitDir + "/extra");
+            QVERIFY(extra.open(QIODevice::WriteOnly));
+            extra.write(included);
+        }
+        // The tool's git sees a home of the test's own, never the caller's.
+        const QByteArray home = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        QVERIFY(QDir().mkpath(m_dir->filePath("home")));
+        qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
+        if (!userConfig.isEmpty()) {
+            QFile user(m_dir->filePath("home/.gitconfig"));
+            QVERIFY(user.open(QIODevice::WriteOnly));
+            user.write(userConfig);
+        }
+
+        QCOMPARE(run({"list", "-a", "-g", "tools"}),
+                 QStringList({"tools/flasher :,: tools/flasher :,: file:///else/where/tools/flasher"}));
+    }
+
     void syncCreatesTheLayoutWithProgress()
     {
         QVERIFY(m_fixture->initWorkspace());

@@ -1,5 +1,7 @@
 #include "repotool.h"
 
+#include "gitconfigfile.h"
+#include "gitdirfiles.h"
 #include "repoarguments.h"
 #include "repolistfilter.h"
 #include "repomanifest.h"
@@ -21,6 +23,8 @@ constexpr char kOrigin[] = "origin";
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr char kGitFilePrefix[] = "gitdir: ";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
+// Characters of `list` output written at a time.
+constexpr int kListChunk = 16 * 1024;
 
 QString gitDirArgument(const QString &dir)
 {
@@ -150,14 +154,21 @@ bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
 
 bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest)
 {
-    QByteArray url;
-    if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("config"),
-                        QStringLiteral("--get"), QStringLiteral("remote.origin.url")},
-                       &url)) {
-        m_error = QStringLiteral("the manifest checkout has no remote address; run \"repo init -u URL\" again");
-        return false;
+    // Read from the checkout's own config where it is there (every call of
+    // `list` needs it); git answers for anything the file leaves open.
+    const QString gitDir = manifestGitDir(workspace);
+    const QString key = QStringLiteral("remote.%1.url").arg(QLatin1String(kOrigin));
+    GitConfigFile config;
+    QString url = config.load(gitDir + QStringLiteral("/config")) ? config.value(key).trimmed() : QString();
+    QByteArray output;
+    if (url.isEmpty()) {
+        if (!m_git.capture({gitDirArgument(gitDir), QStringLiteral("config"), QStringLiteral("--get"), key}, &output)) {
+            m_error = QStringLiteral("the manifest checkout has no remote address; run \"repo init -u URL\" again");
+            return false;
+        }
+        url = QString::fromUtf8(output).trimmed();
     }
-    return acceptManifest(workspace, workspace.manifestFile(), QString::fromUtf8(url).trimmed(), manifest);
+    return acceptManifest(workspace, workspace.manifestFile(), url, manifest);
 }
 
 bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
@@ -167,6 +178,8 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
         m_error = QStringLiteral("manifest refused: ") + manifest->errorString();
         return false;
     }
+    if (m_installationDir.isEmpty())
+        return true; // a tool that belongs to no installation
     // Compared with links resolved, however the workspace was reached.
     const RepoWorkspace resolved(QFileInfo(workspace.root()).canonicalFilePath());
     for (const RepoProject &project : manifest->projects()) {
@@ -183,6 +196,9 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
 
 bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
 {
+    *branch = GitDirFiles::headBranch(manifestGitDir(workspace));
+    if (!branch->isEmpty())
+        return true;
     QByteArray output;
     if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("symbolic-ref"),
                         QStringLiteral("--short"), QStringLiteral("-q"), QStringLiteral("HEAD")},
@@ -389,22 +405,21 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
 {
     const QString objectStore = workspace.objectStoreOf(project);
     const QString gitDir = workspace.gitDirOf(project);
-    QByteArray ignored;
-    if (!QFileInfo(objectStore + QStringLiteral("/objects")).isDir()) {
-        if (!QDir().mkpath(QFileInfo(objectStore).absolutePath())
-            || !m_git.capture({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
-                               QStringLiteral("--"), objectStore},
-                              &ignored)) {
-            m_error = QStringLiteral("cannot create the object store %1: %2").arg(objectStore, m_git.errorText());
-            return false;
-        }
+    if (!QFileInfo(objectStore + QStringLiteral("/objects")).isDir()
+        && !GitDirFiles::createBareRepository(objectStore)) {
+        m_error = QStringLiteral("cannot create the object store %1").arg(objectStore);
+        return false;
     }
 
-    const QString objectsLink = gitDir + QStringLiteral("/objects");
-    const QString gitDirArg = gitDirArgument(gitDir);
     if (isGitDirOf(workspace, project)) {
         // The manifest may have moved the project to another address or remote.
+        GitConfigFile config;
+        if (config.load(gitDir + QStringLiteral("/config"))
+            && config.value(QStringLiteral("remote.%1.url").arg(project.remote)) == project.url)
+            return true;
+        const QString gitDirArg = gitDirArgument(gitDir);
         const QStringList remote{project.remote, project.url};
+        QByteArray ignored;
         if (m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("set-url"),
                                       QStringLiteral("--")} + remote, &ignored)
             || m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("add"),
@@ -421,22 +436,13 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
         }
         removeEntry(gitDir);
     }
-    // A git directory of its own (refs, index, configuration) whose objects
-    // are the shared store of every project with this name.
-    const bool made = QDir().mkpath(QFileInfo(gitDir).absolutePath())
-                   && m_git.capture({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
-                                     QStringLiteral("--"), gitDir},
-                                    &ignored)
-                   && m_git.capture({gitDirArg, QStringLiteral("config"), QStringLiteral("core.bare"),
-                                     QStringLiteral("false")},
-                                    &ignored)
-                   && QDir(objectsLink).removeRecursively()
-                   && QFile::link(QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")), objectsLink)
-                   && m_git.capture({gitDirArg, QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("--"),
-                                     project.remote, project.url},
-                                    &ignored);
-    if (!made) {
-        m_error = QStringLiteral("cannot create the git directory %1: %2").arg(gitDir, m_git.errorText());
+    // A git directory of its own (refs, index, configuration with the
+    // remote) whose objects are the shared store of every project with this
+    // name.
+    if (!QDir().mkpath(QFileInfo(gitDir).absolutePath())
+        || !GitDirFiles::createLinkedGitDir(gitDir, QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")),
+                                            project.remote, project.url)) {
+        m_error = QStringLiteral("cannot create the git directory %1").arg(gitDir);
         removeEntry(gitDir);
         return false;
     }
@@ -475,6 +481,13 @@ QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &proj
     else
         candidates << remoteRefs + revision << QStringLiteral("refs/tags/") + revision;
 
+    // A branch (nearly every manifest's revision) is read from the refs the
+    // fetch has just written; anything else is git's to resolve.
+    if (candidates.first().startsWith(remoteRefs)) {
+        const QString commit = GitDirFiles::refValue(gitDir, candidates.first());
+        if (!commit.isEmpty())
+            return commit;
+    }
     for (const QString &candidate : qAsConst(candidates)) {
         QByteArray output;
         if (m_git.capture({gitDirArgument(gitDir), QStringLiteral("rev-parse"), QStringLiteral("--verify"),
@@ -499,15 +512,29 @@ int RepoTool::list(const RepoArguments &arguments)
     filter.setProjects(arguments.projects);
     filter.setPatterns(arguments.patterns);
 
-    QVector<RepoProject> projects = manifest.projects();
+    QVector<const RepoProject *> projects;
+    projects.reserve(manifest.projects().size());
+    for (const RepoProject &project : manifest.projects())
+        projects << &project;
     std::stable_sort(projects.begin(), projects.end(),
-                     [](const RepoProject &a, const RepoProject &b) { return a.path < b.path; });
-    QByteArray output;
-    for (const RepoProject &project : qAsConst(projects)) {
-        if (!filter.matches(project) || (!arguments.all && !workspace.isCheckedOut(project)))
+                     [](const RepoProject *a, const RepoProject *b) { return a->path < b->path; });
+    // Written in pieces: a listing of thousands of projects is never held
+    // whole (a large buffer costs more in fresh memory than its writes).
+    QString output;
+    output.reserve(kListChunk + kListChunk / 4);
+    for (const RepoProject *project : qAsConst(projects)) {
+        if (!filter.matches(*project) || (!arguments.all && !workspace.isCheckedOut(*project)))
             continue;
-        output += (arguments.nameOnly ? project.name : formatListLine(project)).toUtf8() + '\n';
+        if (arguments.nameOnly)
+            output += project->name;
+        else
+            appendListLine(*project, &output);
+        output += QLatin1String("\r\n");
+        if (output.size() >= kListChunk) {
+            m_out.write(output.toUtf8());
+            output.resize(0);
+        }
     }
-    m_out.write(output);
+    m_out.write(output.toUtf8());
     return kSuccess;
 }

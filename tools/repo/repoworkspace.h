@@ -38,4 +38,7 @@ public:
 
 private:
     QString m_root;
+    // Built once: list and sync ask for these places of every project.
+    QString m_objectsPrefix;  // <root>/.repo/project-objects/
+    QString m_projectsPrefix; // <root>/.repo/projects/
 };
