@@ -121,6 +121,46 @@ private slots:
                  QString::fromLatin1(tree));
     }
 
+    // git's thresholds without configuration: more than 27 loose objects in
+    // objects/17 (6,700 estimated over all 256 folders), more than 50 packs
+    // that are not kept.
+    void maintenanceThresholds_data()
+    {
+        QTest::addColumn<int>("looseIn17");
+        QTest::addColumn<int>("packs");
+        QTest::addColumn<int>("keptPacks");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("fresh") << 0 << 0 << 0 << false;
+        QTest::newRow("loose at the threshold") << 27 << 0 << 0 << false;
+        QTest::newRow("loose over it") << 28 << 0 << 0 << true;
+        QTest::newRow("packs at the limit") << 0 << 50 << 0 << false;
+        QTest::newRow("packs over it") << 0 << 51 << 0 << true;
+        QTest::newRow("kept packs do not count") << 0 << 51 << 1 << false;
+    }
+    void maintenanceThresholds()
+    {
+        QFETCH(int, looseIn17);
+        QFETCH(int, packs);
+        QFETCH(int, keptPacks);
+        QFETCH(bool, due);
+        const QString objects = m_dir->filePath(QStringLiteral("g.git/objects"));
+        QVERIFY(QDir().mkpath(objects + QStringLiteral("/17")) && QDir().mkpath(objects + QStringLiteral("/pack")));
+        const auto touch = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly);
+        };
+        for (int i = 0; i < looseIn17; ++i)
+            QVERIFY(touch(objects + QStringLiteral("/17/%1").arg(i, 38, 16, QLatin1Char('0'))));
+        QVERIFY(touch(objects + QStringLiteral("/17/not-an-object"))); // never counted
+        for (int i = 0; i < packs; ++i) {
+            const QString pack = objects + QStringLiteral("/pack/pack-%1").arg(i, 40, 16, QLatin1Char('0'));
+            QVERIFY(touch(pack + QStringLiteral(".pack")) && touch(pack + QStringLiteral(".idx")));
+            if (i < keptPacks)
+                QVERIFY(touch(pack + QStringLiteral(".keep")));
+        }
+        QCOMPARE(GitDirFiles::maintenanceMayBeDue(m_dir->filePath(QStringLiteral("g.git"))), due);
+    }
+
     // The git directory made in one step is one git works with: its remote,
     // a fetch into the shared objects and a checkout through it.
     void linkedGitDirWorksWithGit()

@@ -3,8 +3,10 @@
 #include "gitconfigfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -20,6 +22,11 @@ constexpr char kPackedRefs[] = "packed-refs";
 constexpr qint64 kMaxRefFileSize = 4096;
 constexpr qint64 kMaxPackedRefsSize = 64 * 1024 * 1024;
 constexpr char kInitialHead[] = "ref: refs/heads/master\n";
+// git's defaults for gc.auto and gc.autoPackLimit; loose objects are
+// estimated from one of the 256 folders, as git does.
+constexpr int kAutoLooseObjects = 6700;
+constexpr int kAutoLooseInSample = (kAutoLooseObjects + 255) / 256;
+constexpr int kAutoPackLimit = 50;
 
 bool isObjectId(const QByteArray &value)
 {
@@ -130,6 +137,24 @@ QString refValue(const QString &gitDir, const QString &refName)
         start = end + 1;
     }
     return QString();
+}
+
+bool maintenanceMayBeDue(const QString &gitDir)
+{
+    const QString objects = gitDir + QStringLiteral("/objects/");
+    static const QRegularExpression looseName(QStringLiteral("^[0-9a-f]{38}$"));
+    int loose = 0;
+    for (QDirIterator it(objects + QStringLiteral("17"), QDir::Files); it.hasNext();) {
+        if (looseName.match(QFileInfo(it.next()).fileName()).hasMatch() && ++loose > kAutoLooseInSample)
+            return true;
+    }
+    int packs = 0;
+    for (QDirIterator it(objects + QStringLiteral("pack"), {QStringLiteral("*.pack")}, QDir::Files); it.hasNext();) {
+        const QString pack = it.next();
+        if (!QFileInfo::exists(pack.left(pack.size() - 4) + QStringLiteral("keep")) && ++packs > kAutoPackLimit)
+            return true;
+    }
+    return false;
 }
 
 bool createBareRepository(const QString &dir)

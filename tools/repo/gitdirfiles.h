@@ -20,6 +20,13 @@ QString headBranch(const QString &gitDir);
 // else from packed-refs; empty when it is neither (or is symbolic).
 QString refValue(const QString &gitDir, const QString &refName);
 
+// Whether `git maintenance run --auto` may find work in gitDir, by the
+// thresholds git uses without configuration: more than 6,700 loose objects
+// (estimated from the folder "17" as git estimates them) or more than 50
+// packs. Lets the tool run git's maintenance only then, instead of at every
+// fetch.
+bool maintenanceMayBeDue(const QString &gitDir);
+
 // A bare repository at dir with what `git init --bare` writes that git
 // needs: HEAD, config (file mode and case probed as git probes them),
 // objects/, refs/. Files that exist are kept. False on any failure.

@@ -214,8 +214,7 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
 {
     const QString gitDir = gitDirArgument(manifestGitDir(workspace));
     const QString workTree = workTreeArgument(workspace.manifestsDir());
-    if (!m_git.run({gitDir, workTree, QStringLiteral("fetch"), QStringLiteral("--progress"),
-                    QStringLiteral("--force"), QStringLiteral("--"), QLatin1String(kOrigin)})) {
+    if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)})) {
         m_error = QStringLiteral("cannot fetch the manifest repository");
         return false;
     }
@@ -227,6 +226,23 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
         m_error = QStringLiteral("the manifest repository has no branch \"%1\"").arg(branch);
         return false;
     }
+    return true;
+}
+
+// git's own maintenance after a fetch is a process of its own at every
+// fetch; the tool starts the same maintenance only when git's thresholds may
+// be reached, and its outcome, as with fetch, does not decide the fetch's.
+bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources)
+{
+    const QString gitDirArg = gitDirArgument(gitDir);
+    if (!m_git.run(QStringList{gitDirArg} + options
+                   + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
+                                 QStringLiteral("--progress"), QStringLiteral("--force"), QStringLiteral("--")}
+                   + sources))
+        return false;
+    if (GitDirFiles::maintenanceMayBeDue(gitDir))
+        m_git.run({gitDirArg, QStringLiteral("maintenance"), QStringLiteral("run"), QStringLiteral("--auto"),
+                   QStringLiteral("--no-quiet")});
     return true;
 }
 
@@ -371,9 +387,7 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
 
     const QString gitDir = workspace.gitDirOf(project);
     const QString tracking = trackingRefspec(project.remote);
-    if (!m_git.run({gitDirArgument(gitDir), QStringLiteral("fetch"), QStringLiteral("--progress"),
-                    QStringLiteral("--force"), QStringLiteral("--"), project.url, tracking,
-                    QLatin1String(kTagsRefspec)})) {
+    if (!fetch(gitDir, {}, {project.url, tracking, QLatin1String(kTagsRefspec)})) {
         m_error = QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url);
         return false;
     }

@@ -57,6 +57,7 @@ private:
     bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
     bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
+    bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources);
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project);
