@@ -11,20 +11,6 @@
 #include <QSettings>
 #include <QTextCodec>
 
-QString g_highlightColor = QLatin1String(kDefaultHighlightColor);
-const QString g_textColor = QStringLiteral("#f2f2f2");
-const QString g_appFontFamily = QStringLiteral("Microsoft YaHei");
-QString g_appDirPath;
-QString g_parentDirPath;
-QString g_configFile = QStringLiteral("config.ini");
-bool g_updateManifest = true;
-bool g_giteeOnly = false;
-bool g_systemWebView = false;
-bool g_customGitUrl = false;
-bool g_quitApp = false;
-bool g_isLoggedIn = false;
-bool g_catalogBusy = false;
-
 static void initResourcesOutsideNamespace()
 {
     Q_INIT_RESOURCE(resources);
@@ -82,13 +68,6 @@ bool isSheetColour(const QString &colour)
     return pattern.match(colour).hasMatch();
 }
 
-QString workspaceRootOf(const QString &appDirPath)
-{
-    const QString dir = QDir::cleanPath(QDir(appDirPath).absolutePath());
-    // QFileInfo stops at the root, where "/.." would not.
-    return Platform::withTrailingSlash(QFileInfo(dir).absolutePath());
-}
-
 void initAppEnvironment()
 {
     initAppEnvironment(Platform::executableDirPath());
@@ -106,8 +85,7 @@ void initAppEnvironment(const QString &appDir)
             QDir().mkpath(path); // a folder that cannot be made is ignored
     }
 
-    g_appDirPath = dir;
-    g_parentDirPath = workspaceRootOf(dir);
+    setInstallationPaths(dir);
 
     initConfigFile(dir);
     loadDeployment(dir + QLatin1String(kDeploymentFileName));

@@ -1,28 +1,13 @@
 #pragma once
 
+#include "appglobals.h"
 #include "installationlayout.h"
 
 #include <QString>
 #include <QVariant>
 
-// Process-wide defaults and settings of the main program. Written only in the
-// GUI thread; nothing guards them.
-
-inline constexpr char kDefaultHighlightColor[] = "#34c388";
-
-extern QString g_highlightColor;      // accent colour, "#rrggbb"; read at every paint
-extern const QString g_textColor;     // "#f2f2f2"
-extern const QString g_appFontFamily; // "Microsoft YaHei"
-extern QString g_appDirPath;          // installation directory, one trailing "/"
-extern QString g_parentDirPath;       // workspace root (its parent), one trailing "/"
-extern QString g_configFile;          // "config.ini" until initAppEnvironment
-extern bool g_updateManifest;
-extern bool g_giteeOnly;
-extern bool g_systemWebView;
-extern bool g_customGitUrl;
-extern bool g_quitApp;
-extern bool g_isLoggedIn;             // set by every sign-in, cleared by log-out
-extern bool g_catalogBusy;            // the product view is rebuilding; the product tree refuses presses
+// Loading and storing the settings of the main program; the globals they
+// fill are in appglobals.h.
 
 // config.ini, group "Setting".
 inline constexpr char kSettingGroup[] = "Setting";
@@ -50,10 +35,6 @@ void writeSetting(const QString &group, const QString &key, const QVariant &valu
 // to the application. A highlight colour that is not "#rrggbb" is replaced by
 // the default accent in the sheet (Qt drops a whole sheet over one bad value).
 void applyStyleSheet();
-
-// The workspace root of an installation directory: its parent, absolute, with
-// one trailing "/" ("/" for an installation at the file-system root).
-QString workspaceRootOf(const QString &appDirPath);
 
 // True for "#rrggbb" (hex digits in either case).
 bool isSheetColour(const QString &colour);

@@ -15,5 +15,6 @@ inline constexpr char kSurface[] = "#323232";       // trees, blocks, splitter, 
 inline constexpr char kLogFill[] = "#3c3c3c";       // task log areas
 inline constexpr char kLightBar[] = "#e6e6e6";      // light button bars of small dialogs
 inline constexpr char kSuccessGreen[] = "#34c388";  // fixed success colour (does not follow the accent)
+inline constexpr char kAlertRed[] = "#ff0000";      // failed tasks, what a deletion would remove
 
 } // namespace Palette

@@ -2,6 +2,7 @@
 
 #include "iconglyphs.h"
 #include "iconhelper.h"
+#include "palette.h"
 #include "qttitlebar.h"
 
 #include <QHBoxLayout>
@@ -18,9 +19,8 @@ const QString kTextOk = QStringLiteral("确定");
 const QString kTextContinue = QStringLiteral("继续");
 const QString kTextCancel = QStringLiteral("取消");
 
-constexpr char kGreen[] = "#34c388";
+constexpr const char *kGreen = Palette::kSuccessGreen;
 constexpr char kOrange[] = "#f86934";
-constexpr char kBottomBarSheet[] = "QWidget {background-color: #e6e6e6;}";
 constexpr int kBottomBarHeight = 35;
 
 // What each box type shows. The colours are fixed, not the user's accent.
@@ -142,7 +142,7 @@ void QtMessageBox::initWidget()
 
     auto *bottomBar = new QWidget(this);
     bottomBar->setFixedHeight(kBottomBarHeight);
-    bottomBar->setStyleSheet(QLatin1String(kBottomBarSheet));
+    bottomBar->setStyleSheet(QStringLiteral("QWidget {background-color: %1;}").arg(QLatin1String(Palette::kLightBar)));
     m_btnOk = new QPushButton(lookOf(m_type).asksToContinue ? kTextContinue : kTextOk, bottomBar);
     m_btnCancel = new QPushButton(kTextCancel, bottomBar);
     // Neither button takes focus or becomes the default, so no key presses one

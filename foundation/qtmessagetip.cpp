@@ -1,6 +1,7 @@
 #include "qtmessagetip.h"
 
 #include "lazysingleton.h"
+#include "palette.h"
 
 #include "appenvironment.h"
 
@@ -13,10 +14,8 @@
 namespace {
 QAtomicPointer<QtMessageTip> s_tip;
 
-constexpr char kToastFill[] = "#252526";
 constexpr char kToastOutline[] = "#797979";
 constexpr char kBubbleFill[] = "#f03e10";
-constexpr char kBubbleText[] = "#ffffff";
 constexpr int kFontPixelSize = 13;
 constexpr int kRadius = 5;
 } // namespace
@@ -115,7 +114,7 @@ void QtMessageTip::paintEvent(QPaintEvent *)
     if (m_look == Toast) {
         const QRect box(2, 2, w - 4, h - 4);
         painter.setPen(QPen(QColor(QLatin1String(kToastOutline)), 1));
-        painter.setBrush(QColor(QLatin1String(kToastFill)));
+        painter.setBrush(QColor(QLatin1String(Palette::kPanel)));
         painter.drawRoundedRect(box, kRadius, kRadius);
         painter.setPen(QColor(g_textColor));
         painter.drawText(box, Qt::AlignCenter, m_text);
@@ -130,7 +129,7 @@ void QtMessageTip::paintEvent(QPaintEvent *)
         path.setFillRule(Qt::WindingFill);
         painter.setPen(Qt::NoPen);
         painter.fillPath(path, QColor(QLatin1String(kBubbleFill)));
-        painter.setPen(QColor(QLatin1String(kBubbleText)));
+        painter.setPen(QColor(QLatin1String(Palette::kWhite)));
         painter.drawText(box, Qt::AlignCenter, m_text);
     }
     painter.restore();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palette.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -39,7 +41,7 @@ public:
     QSize minimumSizeHint() const override;
 
     static constexpr int kFontPixelSize = 13;
-    static constexpr char kBlockColour[] = "#323232";
+    static constexpr const char *kBlockColour = Palette::kSurface;
 
 signals:
     // On every press, after signalClicked(bool) of a checkable button. A slot

@@ -10,9 +10,15 @@ packages=(
   libsodium-dev libssl-dev
   # tests only: decodes the WeChat QR image back to its address
   zbar-tools
+  # tests only: runs the autostart entry as the desktop session would (gio launch)
+  libglib2.0-bin
+  # tests only: a notification-area host for the tray tests
+  libxcb1-dev
   # tests only: makes a certificate for the stand-in server's --cert option
   openssl
   xvfb xauth fonts-wqy-microhei
+  # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh)
+  pv xdotool imagemagick
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy
 )

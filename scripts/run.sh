@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# Builds Korvan, lays out an installation under ./out/workspace/Korvan (the
-# workspace root is ./out/workspace) and starts the main program from it.
+# Builds Korvan, lays out an installation and starts the main program.
+#
+#   run.sh            on the local demo (scripts/demo.sh): the installation
+#                     out/demo/workspace/Korvan talks only to servers on this
+#                     machine's loopback, which end with the program
+#   run.sh --no-demo  the installation out/workspace/Korvan with the
+#                     deployment values as built (for a real server)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+demo=1
+case "${1:-}" in
+  "") ;;
+  --no-demo) demo=0 ;;
+  *) echo "usage: $0 [--no-demo]" >&2; exit 2 ;;
+esac
+
 "./scripts/build.sh"
 build="${KORVAN_BUILD_DIR:-build}"
-install_dir="$PWD/out/workspace/Korvan"
+if [ "$demo" = 1 ]; then
+  install_dir="${KORVAN_DEMO_DIR:-$PWD/out/demo}/workspace/Korvan"
+else
+  install_dir="$PWD/out/workspace/Korvan"
+fi
 cmake --install "$build" --prefix "$install_dir"
 
 # The web engine refuses to start its sandbox as root; only then is it off.
 if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
+program=("./scripts/session.sh" "$install_dir")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting Korvan under xvfb-run."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$install_dir/Korvan"
+  program=(xvfb-run -a -s "-screen 0 1280x1024x24" "${program[@]}")
 fi
-exec "$install_dir/Korvan"
+
+if [ "$demo" = 0 ]; then
+  "${program[@]}"
+  exit
+fi
+"./scripts/demo.sh" setup
+"./scripts/demo.sh" serve -- "${program[@]}"

@@ -1,4 +1,5 @@
 #include "appenvironment.h"
+#include "autostart.h"
 #include "certtrust.h"
 #include "mainwindow.h"
 #include "platform.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     applyApplicationIdentity();
     initAppEnvironment();
     CertTrust::trustDeploymentAuthorities(g_appDirPath);
+    refreshAutoStart();
     setWebEngineDefaults();
 
     QObject::connect(&app, &QtSingleApplication::messageReceived, &app, [](const QString &) {

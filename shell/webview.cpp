@@ -1,10 +1,12 @@
 #include "webview.h"
 
 #include "systembrowser.h"
+#include "webpage.h"
 
 WebView::WebView(QWidget *parent)
     : QWebEngineView(parent)
 {
+    setPage(new WebPage(this));
     connect(page(), &QWebEnginePage::linkHovered, this, &WebView::linkHovered);
 }
 
@@ -29,9 +31,11 @@ void WebView::hideEvent(QHideEvent *event)
 
 QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
 {
+    // The hovered link comes from the page: like every address the program
+    // shows, only http and https, never a local file or another scheme.
     if (type == QWebEnginePage::WebBrowserTab && !m_hoveredLink.isEmpty()) {
         const QUrl url = parseWebAddress(m_hoveredLink);
-        if (url.isValid()) {
+        if (isWebAddress(url)) {
             load(url);
             show();
         }

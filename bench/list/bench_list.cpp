@@ -11,6 +11,7 @@
 // Run: build/bench/list/bench_list (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "benchmarkmain.h"
+#include "downloadtask.h"
 #include "liststyle.h"
 #include "qtlistwidget.h"
 #include "qtlistwidgetitem.h"
@@ -69,7 +70,10 @@ void feedTaskLog()
     list.insertItem(task);
     for (int id = 2; id <= 20; ++id)
         list.insertItem(new QtListWidgetItem(id, QStringLiteral("boards/p%1").arg(id), QStringLiteral("p%1").arg(id)));
-    list.takeNextWaiting();
+    // Started as the download window starts a task.
+    task->setState(DownloadState::Downloading);
+    task->setLogVisible(true);
+    list.relayout();
 
     const QString output = toolOutput();
     const int chunks = output.size() / kChunkBytes;

@@ -1,12 +1,14 @@
 #include "mainwindow.h"
 
 #include "appenvironment.h"
+#include "autostart.h"
 #include "cataloguereader.h"
 #include "cataloguerows.h"
 #include "deployment.h"
 #include "downloadwidget.h"
 #include "iconglyphs.h"
 #include "iconhelper.h"
+#include "menucommand.h"
 #include "palette.h"
 #include "productwidget.h"
 #include "qtaddressbar.h"
@@ -18,15 +20,22 @@
 #include "qtsqlitemanager.h"
 #include "qttitlebar.h"
 #include "qttreewidget.h"
+#include "qtupdatedialog.h"
 #include "qtwebbrowser.h"
 #include "startup.h"
 #include "treeitemid.h"
 #include "usermanagerwidget.h"
 #include "workspacelayout.h"
 
+#include <QActionGroup>
+#include <QClipboard>
+#include <QColorDialog>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -42,6 +51,25 @@ constexpr char kSettingsText[] = "设置";
 constexpr char kHelpText[] = "帮助";
 constexpr int kTitleGlyphPixelSize = 14;
 constexpr int kTitleIconSize = 16;
+constexpr int kTrayMenuIconSize = 20;
+
+QIcon trayMenuIcon(char16_t glyph, int pixelSize)
+{
+    return QIcon(IconHelper::instance()->glyphPixmap(g_textColor, QChar(glyph), pixelSize, kTrayMenuIconSize,
+                                                     kTrayMenuIconSize));
+}
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A settings global and its key in config.ini change together, at once.
+void changeSetting(bool *global, const char *key, bool value)
+{
+    *global = value;
+    writeSetting(QLatin1String(kSettingGroup), QLatin1String(key), value);
+}
 
 // The link bar: label, link text (a deployment host), scheme.
 struct LinkEntry
@@ -210,18 +238,159 @@ void MainWindow::initTitleButtons()
     titleBar->setContentLayout(layout);
 }
 
+QActionGroup *MainWindow::addChoice(QMenu *menu, const char *title, const char *first, const char *second,
+                                    bool firstTicked)
+{
+    QMenu *submenu = menu->addMenu(text(title));
+    auto *group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (const char *entry : {first, second}) {
+        QAction *action = submenu->addAction(text(entry));
+        action->setCheckable(true);
+        action->setChecked((entry == first) == firstTicked);
+        group->addAction(action);
+    }
+    return group;
+}
+
+void MainWindow::addContactMenu(QMenu *menu, bool withEmail)
+{
+    QMenu *contact = menu->addMenu(text(MenuText::kContactUs));
+    QActionGroup *group = withEmail ? new QActionGroup(this) : nullptr;
+    for (const char *entry : {MenuText::kForum, MenuText::kShop, MenuText::kWebSite}) {
+        QAction *action = contact->addAction(text(entry));
+        if (group)
+            group->addAction(action);
+    }
+    if (withEmail)
+        group->addAction(contact->addAction(emailEntryText()));
+}
+
 void MainWindow::initSettingsMenu(QPushButton *settingsButton)
 {
-    Q_UNUSED(settingsButton)
+    auto *menu = new QMenu(this);
+    QActionGroup *manifest = addChoice(menu, MenuText::kUpdateManifest, MenuText::kOpen, MenuText::kClose,
+                                       g_updateManifest);
+    connect(manifest, &QActionGroup::triggered, this, &MainWindow::SltActionUpManifestTrigger);
+    addChoice(menu, MenuText::kShareSettings, MenuText::kShareBoth, MenuText::kShareGiteeOnly, !g_giteeOnly);
+    addChoice(menu, MenuText::kBrowserSettings, MenuText::kSystemBrowser, MenuText::kBuiltInBrowser, g_systemWebView);
+    QActionGroup *autoStart = addChoice(menu, MenuText::kAutoStart, MenuText::kSwitchOn, MenuText::kClose,
+                                        AutoStart::isEnabled());
+    connect(autoStart, &QActionGroup::triggered, this, &MainWindow::SltActionAutoStartTrigger);
+    addChoice(menu, MenuText::kOnClose, MenuText::kHideOnClose, MenuText::kQuitOnClose, !g_quitApp);
+    menu->addSeparator();
+    for (const char *entry : {MenuText::kColours, MenuText::kCheckUpdate, MenuText::kFeedback})
+        menu->addAction(text(entry));
+    addContactMenu(menu, true);
+    menu->addSeparator();
+    menu->addAction(text(MenuText::kQuit));
+    connect(menu, &QMenu::triggered, this, &MainWindow::SltActionTrigger);
+    settingsButton->setMenu(menu);
 }
 
 void MainWindow::initTray()
 {
+    trayIcon = new QSystemTrayIcon(QIcon(QLatin1String(kTrayIconPath)), this);
+    auto *menu = new QMenu(this);
+    menu->addAction(trayMenuIcon(Glyph::Rocket, 20), text(MenuText::kCheckUpdate));
+    menu->addAction(trayMenuIcon(Glyph::Help, 16), text(MenuText::kHelp));
+    addContactMenu(menu, false);
+    menu->addSeparator();
+    menu->addAction(trayMenuIcon(Glyph::Exit, 16), text(MenuText::kQuit));
+    trayIcon->setContextMenu(menu);
+    connect(menu, &QMenu::triggered, this, &MainWindow::SltActionTrigger);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::SltSystemTrayIconClicked);
+    trayIcon->show();
+}
+
+void MainWindow::SltActionTrigger(QAction *action)
+{
+    const MenuCommand command = menuCommandFor(action->text());
+    switch (command) {
+    case MenuCommand::None:
+        return;
+    case MenuCommand::OpenForum:
+    case MenuCommand::OpenShop:
+    case MenuCommand::OpenWebSite:
+    case MenuCommand::OpenFeedback:
+        QDesktopServices::openUrl(menuCommandUrl(command));
+        return;
+    case MenuCommand::CopyEmail:
+        QGuiApplication::clipboard()->setText(deployment().contactEmail);
+        messageTip->showMessage(text(kEmailCopiedTip), kEmailCopiedTipMs);
+        return;
+    case MenuCommand::CheckUpdate:
+        // Deletes itself when closed; a finished download quits the program from inside.
+        (new QtUpdateDialog(this))->exec();
+        return;
+    case MenuCommand::ShareBoth:
+    case MenuCommand::ShareGiteeOnly:
+        changeSetting(&g_giteeOnly, kKeyGiteeOnly, command == MenuCommand::ShareGiteeOnly);
+        return;
+    case MenuCommand::UseSystemBrowser:
+    case MenuCommand::UseBuiltInBrowser:
+        changeSetting(&g_systemWebView, kKeySystemWebView, command == MenuCommand::UseSystemBrowser);
+        return;
+    case MenuCommand::HideOnClose:
+    case MenuCommand::QuitOnClose:
+        changeSetting(&g_quitApp, kKeyQuitApp, command == MenuCommand::QuitOnClose);
+        return;
+    case MenuCommand::ChooseColour:
+        chooseColour();
+        return;
+    case MenuCommand::ShowHelp:
+        SltShowHelp();
+        return;
+    case MenuCommand::Quit:
+        QCoreApplication::quit();
+        return;
+    }
+}
+
+void MainWindow::chooseColour()
+{
+    const QColor colour = QColorDialog::getColor(QColor(g_highlightColor), this, text(kColourDialogTitle));
+    if (!colour.isValid())
+        return;
+    g_highlightColor = colour.name();
+    applyStyleSheet();
+    writeSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyHightColor), g_highlightColor);
+}
+
+void MainWindow::SltActionUpManifestTrigger(QAction *action)
+{
+    const QString entry = action->text();
+    if (entry != text(MenuText::kOpen) && entry != text(MenuText::kClose))
+        return;
+    // Used at the next start.
+    changeSetting(&g_updateManifest, kKeyUpdateManifest, entry == text(MenuText::kOpen));
+}
+
+void MainWindow::SltActionAutoStartTrigger(QAction *action)
+{
+    if (action->text() == text(MenuText::kSwitchOn))
+        setAutoStart(true);
+    else if (action->text() == text(MenuText::kClose))
+        setAutoStart(false);
+}
+
+void MainWindow::setAutoStart(bool on)
+{
+    AutoStart::setEnabled(on, g_appDirPath);
+}
+
+void MainWindow::SltSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        activateMainWindow(this);
 }
 
 void MainWindow::closeApp()
 {
-    QCoreApplication::quit();
+    if (g_quitApp || !QSystemTrayIcon::isSystemTrayAvailable())
+        QCoreApplication::quit();
+    else
+        hide();
 }
 
 void MainWindow::SltInitApp()

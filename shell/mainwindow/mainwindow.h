@@ -4,9 +4,13 @@
 
 #include <QJsonValue>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
 class DownloadWidget;
 class ProductWidget;
+class QAction;
+class QActionGroup;
+class QMenu;
 class QPushButton;
 class QtAddressBar;
 class QtMessageTip;
@@ -25,6 +29,10 @@ class UserManagerWidget;
 // and the bar of three web links. It owns the repository command runner and
 // the manifest sync dialog, makes the download window (a separate top-level
 // window) and wires the catalogue, download and address-bar signals together.
+//
+// The "设置" button opens the settings menu; the notification-area icon has
+// a menu of its own, and its double click brings the window back. Every menu
+// entry acts at once on the settings globals and config.ini.
 //
 // 100 ms after construction (once the event loop runs) the start slot signs
 // the last user in again, optionally syncs the manifest and loads the
@@ -46,8 +54,24 @@ public:
     static constexpr char kBusyTip[] = "当前程序正在执行命令，请稍后在试...";
     static constexpr char kHelpPath[] = "/p/zqd-class/wiki/Home";
     static constexpr char kHelpTitle[] = "在线帮助";
+    static constexpr char kColourDialogTitle[] = "颜色高亮设置";
+    static constexpr char kEmailCopiedTip[] = "邮箱地址已复制！";
+    static constexpr int kEmailCopiedTipMs = 2000;
+    static constexpr char kTrayIconPath[] = ":/resources/images/app_logo_50.png";
+
+    // Writes (on) or removes (off) the entry that starts the program with
+    // the desktop session; the script it runs is left as it is.
+    static void setAutoStart(bool on);
 
 private slots:
+    // Every entry of the settings and tray menus, by its text; entries it
+    // does not know do nothing.
+    void SltActionTrigger(QAction *action);
+    void SltActionUpManifestTrigger(QAction *action);
+    void SltActionAutoStartTrigger(QAction *action);
+    // A double click brings the window back (the activation sequence);
+    // every other activation is left to the toolkit.
+    void SltSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason);
     void SltInitApp();
     void SltResourceListClicked(QtTreeWidgetItem *item);
     void SltAddressBarClicked(int index);
@@ -55,15 +79,24 @@ private slots:
     void SltDownloadResources(QStringList strGroups);
     void SltShowDownloadingList();
     void SltShowHelp();
+    // The title bar's close button: quits when QuitApp is set or when the
+    // desktop has no notification area (a hidden window without a tray icon
+    // could never be brought back); otherwise hides the window to the tray.
     void closeApp();
 
 private:
     void initLayout();
     void initTitleButtons();
-    // The settings menu of the "设置" button; built with the settings issue.
+    // The settings menu of the "设置" button, ticks from the state now.
     void initSettingsMenu(QPushButton *settingsButton);
-    // The notification-area icon; built with the settings issue.
+    // The notification-area icon with its menu.
     void initTray();
+    // A submenu of two checkable entries in an exclusive group; the entry
+    // firstTicked says which one starts ticked.
+    QActionGroup *addChoice(QMenu *menu, const char *title, const char *first, const char *second, bool firstTicked);
+    // The "联系我们" submenu; the settings menu's also has the e-mail entry.
+    void addContactMenu(QMenu *menu, bool withEmail);
+    void chooseColour();
     QWidget *initLinkBar();
 
     // Reads every catalogue file into the product tree afresh and shows the
@@ -89,4 +122,5 @@ private:
     QtWebBrowser *webBrowser = nullptr;
     QtMessageTip *messageTip = nullptr;
     QtSqliteManager *sqliteManager = nullptr;
+    QSystemTrayIcon *trayIcon = nullptr;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "platform.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ public:
         if (!m_dir->isValid() || !QDir().mkpath(QFileInfo(toolPath()).absolutePath())
             || !QFile::copy(QStringLiteral(KORVAN_FAKE_REPO_TOOL), toolPath()))
             return false;
-        initAppEnvironment(workspace() + QStringLiteral("/Korvan"));
+        setInstallationPaths(workspace() + QStringLiteral("/Korvan"));
         return true;
     }
 

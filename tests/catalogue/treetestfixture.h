@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "qttreewidgetitem.h"
 #include "treeitemid.h"
 
@@ -17,7 +17,7 @@ public:
     {
         QVERIFY(m_root.isValid());
         QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("install")));
-        initAppEnvironment(m_root.filePath(QStringLiteral("install")));
+        setInstallationPaths(m_root.filePath(QStringLiteral("install")));
     }
     // Makes the checkout folder of a project path.
     void checkOut(const QString &path) { QVERIFY(QDir(m_root.path()).mkpath(path)); }
@@ -30,8 +30,8 @@ private:
 class CountedRow : public QtTreeWidgetItem
 {
 public:
-    CountedRow(int id, const QString &name, const QString &descript, bool isGroup)
-        : QtTreeWidgetItem(id, name, descript, QString(), isGroup)
+    CountedRow(int rowId, const QString &rowName, const QString &rowDescript, bool groupRow)
+        : QtTreeWidgetItem(rowId, rowName, rowDescript, QString(), groupRow)
     {
         ++alive;
     }

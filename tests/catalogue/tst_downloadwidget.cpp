@@ -4,6 +4,7 @@
 #include "netinfothread.h"
 #include "qtlistwidget.h"
 #include "qtlistwidgetitem.h"
+#include "qtlistwidgetprivate.h"
 #include "qtmessagebox.h"
 #include "qtmessagetip.h"
 #include "qttitlebar.h"
@@ -105,6 +106,12 @@ private:
         QCoreApplication::processEvents();
     }
     void press(int type, int id) { emit list()->signalToolBtnClicked(type, list()->item(id)); }
+    // A left press on the middle of a task row, as the user gives it.
+    void pressRow(int id)
+    {
+        auto *view = list()->findChild<QtListWidgetPrivate *>();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, list()->item(id)->rowRect().center());
+    }
 
 private slots:
     void initTestCase()
@@ -445,31 +452,38 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("desktopOpens"); // else the offscreen desktop refuses every folder
         QTest::addColumn<bool>("opened");
         QTest::addColumn<bool>("failureTip");
         const QString inside = QStringLiteral("board/sdk");
-        QTest::newRow("finished with its folder") << inside << int(RepoResultSuccess) << true << true << false;
-        QTest::newRow("finished, folder missing") << inside << int(RepoResultSuccess) << false << false << true;
-        QTest::newRow("failed: nothing") << inside << int(RepoResultFailure) << true << false << false;
+        QTest::newRow("finished with its folder") << inside << int(RepoResultSuccess) << true << true << true << false;
+        QTest::newRow("finished, folder missing") << inside << int(RepoResultSuccess) << false << true << false << true;
+        QTest::newRow("finished, the desktop cannot open it")
+            << inside << int(RepoResultSuccess) << true << false << false << true;
+        QTest::newRow("failed: nothing") << inside << int(RepoResultFailure) << true << true << false << false;
         QTest::newRow("a path with \"..\" in it is not opened")
-            << QStringLiteral("board/../elsewhere") << int(RepoResultSuccess) << true << false << true;
+            << QStringLiteral("board/../elsewhere") << int(RepoResultSuccess) << true << true << false << true;
     }
     void openFolder()
     {
         QFETCH(QString, path);
         QFETCH(int, result);
         QFETCH(bool, folderExists);
+        QFETCH(bool, desktopOpens);
         QFETCH(bool, opened);
         QFETCH(bool, failureTip);
         const QString folder = QDir::cleanPath(m_root.filePath(path));
         QDir(folder).removeRecursively();
         if (folderExists)
             QVERIFY(QDir().mkpath(folder));
-        UrlCatcher catcher({QStringLiteral("file")});
+        std::unique_ptr<UrlCatcher> catcher;
+        if (desktopOpens)
+            catcher = std::make_unique<UrlCatcher>(QStringList{QStringLiteral("file")});
         window()->addDownloadTasks({path + QStringLiteral("#x")});
         end(result);
         press(ListItemButtonType::OpenFolder, DownloadTaskId::finished(1));
-        QCOMPARE(catcher.urls, opened ? QList<QUrl>{QUrl::fromLocalFile(folder)} : QList<QUrl>());
+        if (catcher)
+            QCOMPARE(catcher->urls, opened ? QList<QUrl>{QUrl::fromLocalFile(folder)} : QList<QUrl>());
         QCOMPARE(tip() == QStringLiteral("打开路径失败！~"), failureTip);
     }
 
@@ -491,6 +505,51 @@ private slots:
         list()->relayout();
         emit list()->signalItemClicked(row); // a press that closed it
         QVERIFY(logView()->isHidden());
+    }
+
+    // A finished task's log is opened by a press; the next press decides
+    // whether the log view stays, moves or goes.
+    void logViewFollowsPresses_data()
+    {
+        QTest::addColumn<bool>("queueIdle");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("shownOver"); // "" when the view is hidden
+        QTest::newRow("the downloading task") << false << "2" << "";
+        QTest::newRow("a waiting task") << false << "3" << "";
+        QTest::newRow("the same finished task closes it") << false << "E1" << "";
+        QTest::newRow("idle queue: the same finished task") << true << "E1" << "";
+        QTest::newRow("idle queue: another finished task") << true << "E2" << "E2";
+    }
+    void logViewFollowsPresses()
+    {
+        QFETCH(bool, queueIdle);
+        QFETCH(QString, second);
+        QFETCH(QString, shownOver);
+        window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y"), QStringLiteral("p#z")});
+        report(QStringLiteral("output of x\r\n"), RepoResultOutput);
+        end(RepoResultSuccess);
+        report(QStringLiteral("output of y\r\n"), RepoResultOutput);
+        if (queueIdle) {
+            end(RepoResultFailure);
+            end(RepoResultSuccess);
+            QVERIFY(!window()->isDownloading());
+        }
+        const int first = DownloadTaskId::finished(1);
+        pressRow(first);
+        QVERIFY(logView()->isVisible());
+        QCOMPARE(logView()->geometry(), list()->item(first)->logRect());
+        QCOMPARE(logView()->toPlainText(), QStringLiteral("output of x\nend\n"));
+
+        pressRow(taskKeyFromText(second));
+        if (shownOver.isEmpty()) {
+            QVERIFY(logView()->isHidden());
+            return;
+        }
+        const QtListWidgetItem *row = list()->item(taskKeyFromText(shownOver));
+        QVERIFY(logView()->isVisible());
+        QCOMPARE(logView()->geometry(), row->logRect());
+        QCOMPARE(logView()->toPlainText(), row->displayLog());
+        QVERIFY(!list()->item(first)->isLogVisible());
     }
 
     void destroyingWhileRunningStopsTheSampler()

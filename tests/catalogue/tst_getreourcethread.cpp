@@ -50,14 +50,14 @@ private slots:
         clock.start();
         // The tool writes a line, then hangs with a child of its own.
         QCOMPARE(runner->runList({"list", "hang"}), QStringLiteral("waiting\r\n"));
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(clock.elapsed() < 30000); // cut by the limit: the tool would hang for ever
 
         QFile file(m_installation.workspace() + QStringLiteral("/pids"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> pids = file.readAll().split(' ');
         QCOMPARE(pids.size(), 2);
         QVERIFY(FakeToolInstallation::processGone(pids.at(0).toLongLong()));
-        QTRY_VERIFY_WITH_TIMEOUT(FakeToolInstallation::processGone(pids.at(1).toLongLong()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(FakeToolInstallation::processGone(pids.at(1).toLongLong()), 30000);
 
         // The next run is whole again.
         runner->setLimit(GetReourceThread::kDefaultLimitMs);

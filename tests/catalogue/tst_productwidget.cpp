@@ -5,10 +5,12 @@
 #include "cataloguereader.h"
 #include "deployment.h"
 #include "getreourcethread.h"
+#include "liststyle.h"
 #include "platform.h"
 #include "productwidget.h"
 #include "qtbuttongroup.h"
 #include "qtlistwidget.h"
+#include "qtlistwidgetprivate.h"
 #include "qtmessagebox.h"
 #include "qtmessagetip.h"
 #include "qtpushbutton.h"
@@ -65,6 +67,12 @@ void press(QWidget *widget, const QPoint &pos)
     }
 }
 
+void move(QWidget *widget, const QPoint &pos)
+{
+    QMouseEvent event(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
 // "id name [checked] [expanded]" per top-level row, each followed by
 // "  id path name [checked] [synced]" per child.
 QStringList describe(const QtTreeWidget *tree)
@@ -107,6 +115,7 @@ private:
     QJsonValue m_flashTool;
 
     std::unique_ptr<ProductWidget> m_view;
+    int m_radioPressDepth = 0; // selectRadio calls under way, nested ones included
     QtTabBar *m_tabBar = nullptr;
     QtTreeWidget *m_all = nullptr;
     QtTreeWidget *m_downloaded = nullptr;
@@ -162,17 +171,29 @@ private:
     }
     // The press may pause (a search or a rebuild), and actions landing in
     // that pause may press the other radio: the press itself is checked.
+    //
+    // The view's slot runs before any receiver connected here, and presses
+    // nested in its pause emit and return first; so the group's signals are
+    // told apart by the press depth they were emitted at, and only this
+    // press's own one counts.
     void selectRadio(int index)
     {
         const char *texts[] = {"显示全部资料", "显示已下载资料"};
         QtButtonGroup *group = m_view->findChild<QtButtonGroup *>();
-        QSignalSpy clicked(group, qOverload<quint8>(&QtButtonGroup::signalButtonClicked));
+        const int depth = ++m_radioPressDepth;
+        QVector<int> own;
+        const QMetaObject::Connection recorder =
+            connect(group, qOverload<quint8>(&QtButtonGroup::signalButtonClicked), this, [&](quint8 clicked) {
+                if (m_radioPressDepth == depth)
+                    own << clicked;
+            });
         for (QtPushButton *button : m_view->findChildren<QtPushButton *>()) {
             if (button->text() == QString::fromUtf8(texts[index]))
                 press(button, button->rect().center());
         }
-        QVERIFY(!clicked.isEmpty());
-        QCOMPARE(clicked.first().first().value<quint8>(), quint8(index));
+        disconnect(recorder);
+        --m_radioPressDepth;
+        QCOMPARE(own, QVector<int>{index});
     }
     // Presses a top-level row of the all-projects tree as a user would.
     void clickGroup(int k)
@@ -184,6 +205,10 @@ private:
         press(m_all->findChild<QtTreeWidgetPrivate *>(), QPoint(row->rowRect.left() + 100, row->rowRect.center().y()));
     }
     QString tip() const { return QtMessageTip::instance()->text(); }
+    // Shows "-", so a test sees whether a tip came after it. Timed, since an
+    // untimed toast is hidden by the timer of a toast shown before it (the
+    // listing's "正在加载数据..." of 1500 ms), which a loaded machine lets run out.
+    static void markTip() { QtMessageTip::instance()->showMessage(QStringLiteral("-"), 3600 * 1000); }
 
     // A row of tree by its project path (or its name for a top-level row).
     static QtTreeWidgetItem *rowByPath(const QtTreeWidget *tree, const QString &path)
@@ -377,6 +402,92 @@ private slots:
         QVERIFY(m_view->findChild<QWidget *>(QStringLiteral("widgetProductSelect")));
         QVERIFY(m_view->productObject().isEmpty());
         QVERIFY(takeRuns().isEmpty());
+        QStringList titles;
+        for (int id = 0; id < m_tabBar->count(); ++id)
+            titles << m_tabBar->findChild<QButtonGroup *>()->button(id)->text();
+        QCOMPARE(titles, QStringList({"产品详情", "配套资料", "在线文档", "视频教程", "云盘资料"}));
+    }
+
+    // Each tree's empty text, and where its rows go: the search results sit
+    // further left, as they have no group above them.
+    void trees_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("emptyText");
+        QTest::addColumn<int>("left");
+        QTest::newRow("all projects") << "treeAllProjects" << "请同步资料清单获取最新资料信息~" << 10;
+        QTest::newRow("downloaded") << "treeDownloaded" << "您还没下载任何资料，先去下载资料吧~" << 10;
+        QTest::newRow("search results") << "treeSearch" << "未找到相关资源~" << -5;
+    }
+    void trees()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, emptyText);
+        QFETCH(int, left);
+        QtTreeWidget *tree = m_view->findChild<QtTreeWidget *>(name);
+        QCOMPARE(tree->emptyText(), emptyText);
+        QCOMPARE(tree->emptyTextColour(), QStringLiteral("#999999"));
+        if (tree == m_search) {
+            m_view->searchResources(QStringLiteral("docs"));
+        } else {
+            selectRadio(tree == m_downloaded ? 1 : 0);
+            m_view->loadProduct(m_boardA);
+        }
+        QCOMPARE(qobject_cast<QStackedWidget *>(tree->parentWidget())->currentWidget(), tree);
+        tree->refresh();
+        const QtTreeWidgetItem *first = tree->firstItem();
+        QVERIFY(first);
+        const QWidget *rows = tree->findChild<QtTreeWidgetPrivate *>();
+        QCOMPARE(first->rowRect, QRect(left, -1, rows->width() - 2 * left, 45));
+    }
+
+    // The link pages: their list style and row height, and the page title
+    // that heads the share texts and titles the browser window.
+    void linkLists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("rowHeight");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("documents") << "listDocuments" << int(ProductWidget::DocumentsPage) << int(ListStyle::Links)
+                                   << 45 << "在线文档";
+        QTest::newRow("videos") << "listVideos" << int(ProductWidget::VideosPage) << int(ListStyle::Links) << 45
+                                << "视频教程";
+        QTest::newRow("cloud links") << "listCloudLinks" << int(ProductWidget::CloudLinksPage)
+                                     << int(ListStyle::CloudLinks) << 85 << "云盘资料";
+    }
+    void linkLists()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, page);
+        QFETCH(int, style);
+        QFETCH(int, rowHeight);
+        QFETCH(QString, title);
+        m_view->loadProduct(m_boardA);
+        QtListWidget *links = list(name.toLatin1().constData());
+        QCOMPARE(qobject_cast<QStackedWidget *>(links->parentWidget())->indexOf(links), page);
+        press(m_tabBar->findChild<QButtonGroup *>()->button(page), QPoint(5, 5));
+        QCOMPARE(m_view->currentPage(), page);
+        QCOMPARE(links->listStyle(), style);
+        const QtListWidgetItem *row = links->item(0);
+        QCOMPARE(row->rowRect().height(), rowHeight);
+
+        auto *rows = links->findChild<QtListWidgetPrivate *>();
+        const int middle = row->rowRect().center().y();
+        auto hoverAndPress = [&](int fromRight) {
+            move(rows, row->rowRect().center());
+            rows->grab(); // the row's buttons take their places as it is painted
+            press(rows, QPoint(row->rowRect().right() - fromRight, middle));
+        };
+        QGuiApplication::clipboard()->clear();
+        hoverAndPress(15); // share
+        QVERIFY2(QGuiApplication::clipboard()->text().startsWith(title + QStringLiteral("：") + row->title()),
+                 qPrintable(QGuiApplication::clipboard()->text()));
+        hoverAndPress(55); // open
+        QtWebBrowser *browser = QtWebBrowser::instance();
+        QTRY_VERIFY(browser->isVisible());
+        QCOMPARE(browser->titleBar()->findChild<QLabel *>(QStringLiteral("winTitle"))->text(), title);
     }
 
     void loadProduct_data()
@@ -530,6 +641,37 @@ private slots:
         QCOMPARE(m_view->currentTreePage(), int(ProductWidget::SearchTree));
         QCOMPARE(m_view->currentPage(), int(ProductWidget::GroupsPage));
         QVERIFY(m_tabBar->isHidden());
+    }
+
+    // The tip shown in every pause of a rebuild or a search, and after it.
+    void tipsWhileBusy_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("after"); // "" when the tip is hidden
+        QTest::newRow("downloaded view rebuilt") << false << "正在加载数据，请稍后..." << "";
+        QTest::newRow("search") << true << "正在执行搜索查询，请耐心等待..." << "搜索完成，总共查询到 2 条记录！~";
+    }
+    void tipsWhileBusy()
+    {
+        QFETCH(bool, search);
+        QFETCH(QString, during);
+        QFETCH(QString, after);
+        m_view->loadProduct(m_boardA);
+        // The listing's timed tip would hide an untimed one when it runs out.
+        markTip();
+        QSet<QString> seen;
+        QObject scope;
+        whileWaiting(&scope, [&] {
+            seen << (QtMessageTip::instance()->isVisible() ? tip() : QString());
+            return false;
+        });
+        if (search)
+            m_view->searchResources(QStringLiteral("docs"));
+        else
+            m_view->rebuildDownloadedView();
+        QCOMPARE(seen, QSet<QString>{during});
+        QCOMPARE(QtMessageTip::instance()->isVisible() ? tip() : QString(), after);
     }
 
     void searchThenLoad()
@@ -749,11 +891,11 @@ private slots:
         QSignalSpy downloads(m_view.get(), &ProductWidget::signalDownload);
         const QString loginFirst = QStringLiteral("请先登录平台账号，再下载资料！");
         for (const QString &path : {QStringLiteral("Board A 资料"), QStringLiteral("board-a/docs")}) {
-            QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+            markTip();
             pressTool(m_all, path, TreeToolButton::Download);
             QCOMPARE(tip(), loginFirst);
         }
-        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        markTip();
         pressDownloadChecked();
         QCOMPARE(tip(), loginFirst);
         QVERIFY(downloads.isEmpty());
@@ -833,7 +975,7 @@ private slots:
         }
         answerBoxes(answer);
         QSignalSpy downloads(m_view.get(), &ProductWidget::signalDownload);
-        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        markTip();
         pressDownloadChecked();
         QCOMPARE(m_asked, asked ? QStringList{overwriteQuestion()} : QStringList());
         QCOMPARE(downloads.size(), keys.isEmpty() ? 0 : 1);
@@ -976,7 +1118,7 @@ private slots:
         }
         searchCanned({path + QStringLiteral("|n|u")});
         UrlCatcher files({QStringLiteral("file")});
-        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        markTip();
         pressTool(m_search, path, TreeToolButton::OpenFolder);
         QCOMPARE(files.urls, opened ? QList<QUrl>{QUrl::fromLocalFile(workspace(path))} : QList<QUrl>());
         QCOMPARE(this->tip(), tip);
@@ -1014,7 +1156,7 @@ private slots:
         searchCanned({QStringLiteral("common/sdk|common/sdk|") + url});
         UrlCatcher desktop({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
                             QStringLiteral("javascript")});
-        QtMessageTip::instance()->showMessage(QStringLiteral("-"), -1);
+        markTip();
         pressTool(m_search, QStringLiteral("common/sdk"), key);
         QCOMPARE(desktop.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(this->tip(), tip);

@@ -5,13 +5,14 @@
 #include "qtlistwidgetprivate.h"
 #include "qtmessagetip.h"
 #include "sharetext.h"
-#include "urlcatcher.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -27,6 +28,41 @@ void sendMouse(QWidget *view, QEvent::Type type, const QPoint &pos)
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, pos, view->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(view, &event);
+}
+
+// The two pictures differ nowhere by more than a step of antialiasing (text
+// drawn on a widget and on an image may round a few edge pixels apart).
+bool looksAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    constexpr int kTolerance = 12;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) > kTolerance || qAbs(p.green() - q.green()) > kTolerance
+                || qAbs(p.blue() - q.blue()) > kTolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
+// text alone drawn in an area as big as painted, at the pixel size and in
+// the colour given, on the fill found at the area's top-left corner.
+QImage textAlone(const QImage &painted, const QString &text, int pixelSize, const QString &colour, int flags)
+{
+    QImage expected(painted.size(), painted.format());
+    expected.fill(painted.pixelColor(0, 0));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(colour));
+    painter.drawText(expected.rect(), flags, text);
+    return expected;
 }
 
 // Counts the rows alive, so tests can see rows freed.
@@ -61,9 +97,12 @@ struct ListFixture
             list->setShareEnabled(true, title);
             list->setOpenButtonVisible(true);
         }
+        // Dark, as both owners' style sheets make it, so light text shows.
+        list->setStyleSheet(QStringLiteral("QWidget{background-color: #323232;}"));
         list->resize(kRowWidth + 2 * kMargin + 40, 500);
         list->show();
         view = list->findChild<QtListWidgetPrivate *>();
+        opened = std::make_unique<QSignalSpy>(list.get(), &QtListWidget::signalOpenUrl);
         // Rows exactly kRowWidth wide, whatever the scroll area leaves.
         view->setFixedWidth(kRowWidth + 2 * kMargin);
     }
@@ -76,8 +115,18 @@ struct ListFixture
         return QPoint(row->rowRect().right() - fromRight, row->rowRect().center().y());
     }
 
+    // The addresses the list asked its owner to open.
+    QStringList openedUrls() const
+    {
+        QStringList urls;
+        for (const QList<QVariant> &call : *opened)
+            urls << call.at(0).toString();
+        return urls;
+    }
+
     std::unique_ptr<QtListWidget> list;
     QtListWidgetPrivate *view = nullptr;
+    std::unique_ptr<QSignalSpy> opened;
 };
 
 } // namespace
@@ -87,7 +136,6 @@ class TestQtListWidget : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    UrlCatcher m_catcher;
 
 private slots:
     void initTestCase()
@@ -99,8 +147,6 @@ private slots:
 
     void init()
     {
-        g_systemWebView = true; // opened links go to the catcher, no window
-        m_catcher.urls.clear();
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QtMessageTip::instance()->showMessage(QString(), 0);
     }
@@ -127,8 +173,6 @@ private slots:
             list.insertItem(replacement);
             QCOMPARE(list.count(), 2);
 
-            QCOMPARE(list.findByLink(QStringLiteral("B")), replacement);
-            QCOMPARE(list.findByLink(QStringLiteral("b")), nullptr);
             list.removeItem(7);
             QCOMPARE(list.count(), 2);
             list.removeItem(0);
@@ -137,46 +181,42 @@ private slots:
         QCOMPARE(CountedRow::alive, 0);
     }
 
-    void taskQueue()
+    // The download queue (DownloadQueue) decides which task runs; the list
+    // only moves an ended task's row into the finished section.
+    void endedTasksMoveToTheFinishedSection()
     {
         ListFixture f(ListStyle::Tasks);
         QtListWidget &list = *f.list;
-        QCOMPARE(list.maxTaskId(), 0);
-        QCOMPARE(list.takeNextWaiting(), nullptr);
         QCOMPARE(list.moveFirstToFinished(), false);
 
-        list.insertItem(new CountedRow(DownloadTaskId::finished(5), QStringLiteral("p5"), QStringLiteral("n5"), DownloadState::Waiting));
+        list.insertItem(new CountedRow(DownloadTaskId::finished(5), QStringLiteral("p5"), QStringLiteral("n5"), DownloadState::Finished));
         list.insertItem(new CountedRow(DownloadTaskId::finished(1), QStringLiteral("p1"), QStringLiteral("n1"), DownloadState::Failed));
         list.insertItem(new CountedRow(3, QStringLiteral("p3"), QStringLiteral("n3")));
         list.insertItem(new CountedRow(2, QStringLiteral("p2"), QStringLiteral("n2")));
+        // Task 2 starts, as the download window starts it.
+        QtListWidgetItem *running = list.item(2);
+        running->setState(DownloadState::Downloading);
+        running->setLogVisible(true);
         list.relayout();
-        QCOMPARE(list.maxTaskId(), 5);
-        QCOMPARE(list.finishedCount(), 1);
+        QVERIFY(running->logRect().isValid());
+        list.setCurrentId(2);
 
-        // Ended rows never start again, whatever their state.
-        QtListWidgetItem *next = list.takeNextWaiting();
-        QCOMPARE(next->id(), 2);
-        QCOMPARE(next->state(), int(DownloadState::Downloading));
-        QVERIFY(next->isLogVisible());
-        QVERIFY(next->logRect().isValid());
-
-        next->appendLog(QStringLiteral("done\n"));
-        next->setState(DownloadState::Finished);
+        running->appendLog(QStringLiteral("done\n"));
+        running->setState(DownloadState::Finished);
         QVERIFY(list.moveFirstToFinished());
         QCOMPARE(list.item(2), nullptr);
-        QCOMPARE(list.item(DownloadTaskId::finished(2)), next);
-        QCOMPARE(next->id(), DownloadTaskId::finished(2));
-        QVERIFY(!next->isLogVisible());
-        QVERIFY(next->logRect().isNull());
-        QCOMPARE(list.finishedCount(), 2);
+        QCOMPARE(list.item(DownloadTaskId::finished(2)), running);
+        QCOMPARE(running->id(), DownloadTaskId::finished(2));
+        QVERIFY(!running->isLogVisible());
+        QVERIFY(running->logRect().isNull());
+        // The current row stays current under its new key.
+        QCOMPARE(list.currentId(), DownloadTaskId::finished(2));
 
-        QCOMPARE(list.takeNextWaiting()->id(), 3);
         list.item(3)->setState(DownloadState::Failed);
         QVERIFY(list.moveFirstToFinished());
         // Now the lowest id is an ended task: nothing moves.
         QVERIFY(!list.moveFirstToFinished());
         QCOMPARE(list.count(), 4);
-        QCOMPARE(list.maxTaskId(), 5);
 
         list.setCurrentId(DownloadTaskId::finished(3));
         QCOMPARE(list.currentId(), DownloadTaskId::finished(3));
@@ -249,20 +289,22 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), share);
         QCOMPARE(QtMessageTip::instance()->text(), QStringLiteral("分享内容已复制到粘贴板！..."));
         f.press(ListFixture::zone(row, 50)); // open, where it overlaps nothing
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(row->link())});
+        // The owner is asked to open the address, with the page title and the share text.
+        QCOMPARE(f.opened->size(), 1);
+        QCOMPARE(f.opened->first(), (QList<QVariant>{row->link(), QStringLiteral("在线文档"), share}));
         QCOMPARE(f.list->currentId(), -1); // presses on buttons select nothing
 
         // A press on the address opens it and makes the row current.
-        m_catcher.urls.clear();
+        f.opened->clear();
         f.press(row->linkRect().center());
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(row->link())});
+        QCOMPARE(f.openedUrls(), QStringList{row->link()});
         QCOMPARE(f.list->currentId(), 1);
         // Elsewhere on the row: current, nothing opens.
-        m_catcher.urls.clear();
+        f.opened->clear();
         f.list->setCurrentId(0);
         f.press(QPoint(row->rowRect().center().x(), row->rowRect().top() + 3));
         QCOMPARE(f.list->currentId(), 1);
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(f.opened->isEmpty());
     }
 
     // A press reaches a button only where it is on the screen, for the row that shows it.
@@ -299,6 +341,7 @@ private slots:
         list.resize(400, 300);
         list.show();
         auto *view = list.findChild<QtListWidgetPrivate *>();
+        QSignalSpy opened(&list, &QtListWidget::signalOpenUrl);
         list.appendItem(new CountedRow(0, QStringLiteral("t"), QStringLiteral("https://x.test/")));
         list.relayout();
         QtListWidgetItem *row = list.item(0);
@@ -306,7 +349,7 @@ private slots:
         view->grab();
         sendMouse(view, QEvent::MouseButtonPress, ListFixture::zone(row, 20));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
-        QVERIFY(m_catcher.urls.isEmpty());
+        QVERIFY(opened.isEmpty());
     }
 
     void cloudLinks()
@@ -344,7 +387,7 @@ private slots:
 
         // The address opens with its code, as the catalogue wrote it.
         f.press(four->linkRect().center());
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://pan.example.test/s/x#ab12"))});
+        QCOMPARE(f.openedUrls(), QStringList{QStringLiteral("https://pan.example.test/s/x#ab12")});
 
         // No cloud link: the share button copies an empty text and still says so.
         f.hover(broken);
@@ -352,6 +395,103 @@ private slots:
         f.press(ListFixture::zone(broken, 20));
         QCOMPARE(QApplication::clipboard()->text(), QString());
         QCOMPARE(QtMessageTip::instance()->text(), QStringLiteral("分享内容已复制到粘贴板！..."));
+    }
+
+    // The state text of a task row, at the right and in the state's colour.
+    void taskStateTexts_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour"); // "text", "accent" or a colour name
+        QTest::addColumn<int>("fromRight");
+        QTest::newRow("waiting") << int(DownloadState::Waiting) << "等待下载" << "text" << 130;
+        QTest::newRow("downloading") << int(DownloadState::Downloading) << "正在下载" << "text" << 130;
+        QTest::newRow("finished: the accent") << int(DownloadState::Finished) << "下载完成" << "accent" << 130;
+        QTest::newRow("failed: red, further left") << int(DownloadState::Failed) << "下载失败" << "#ff0000" << 160;
+        QTest::newRow("any other state reads as waiting") << 7 << "等待下载" << "text" << 130;
+    }
+    void taskStateTexts()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QFETCH(int, fromRight);
+        g_highlightColor = QStringLiteral("#1e90ff"); // not the default, so it is read at paint
+        ListFixture f(ListStyle::Tasks);
+        f.list->insertItem(new CountedRow(1, QStringLiteral("boards/a"), QStringLiteral("a"), state));
+        f.list->relayout();
+        const QRect r = f.list->item(1)->rowRect();
+        const QRect area(r.right() - fromRight, r.top(), 60, r.height());
+        const QImage painted = f.paint().copy(area);
+        const QString pen = colour == QLatin1String("text") ? g_textColor
+                            : colour == QLatin1String("accent") ? g_highlightColor
+                                                                 : colour;
+        // The row's last line is left out: a downloading task's log area starts on it.
+        const auto drawn = [&](const QString &shown) {
+            return textAlone(painted, shown, 14, pen, Qt::AlignLeft | Qt::AlignVCenter).copy(0, 0, 60, r.height() - 1);
+        };
+        const QImage rowPart = painted.copy(0, 0, 60, r.height() - 1);
+        QVERIFY(looksAlike(rowPart, drawn(text)));
+        // And not merely alike because nothing shows: another text differs.
+        QVERIFY(!looksAlike(rowPart, drawn(QStringLiteral("下载出错"))));
+        g_highlightColor = QString::fromLatin1(kDefaultHighlightColor);
+    }
+
+    // The tooltips of the hot zones on the row under the pointer.
+    void hotZoneToolTips_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("fromRight");
+        QTest::addColumn<QString>("tip"); // "" for none
+        QTest::newRow("open link") << int(ListStyle::Links) << 55 << "打开超链接";
+        QTest::newRow("share") << int(ListStyle::Links) << 15 << "点击分享资料给其他人！";
+        QTest::newRow("cloud link: share") << int(ListStyle::CloudLinks) << 15 << "点击分享资料给其他人！";
+        QTest::newRow("task: open folder") << int(ListStyle::Tasks) << 45 << "打开本地目录";
+        QTest::newRow("task: delete") << int(ListStyle::Tasks) << 15 << "删除";
+        QTest::newRow("task: download again has none") << int(ListStyle::Tasks) << 75 << "";
+    }
+    void hotZoneToolTips()
+    {
+        QFETCH(int, style);
+        QFETCH(int, fromRight);
+        QFETCH(QString, tip);
+        ListFixture f(style);
+        f.list->insertItem(new CountedRow(0, QStringLiteral("资料"), QStringLiteral("https://x.test/a#ab12"),
+                                          DownloadState::Failed));
+        f.list->relayout();
+        QtListWidgetItem *row = f.list->item(0);
+        f.hover(row);
+        f.paint();
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible()); // hidden after a short delay
+        sendMouse(f.view, QEvent::MouseMove, ListFixture::zone(row, fromRight));
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+    }
+
+    // "(双击提取码复制)" after the code, on the row under the pointer, until the code is copied.
+    void copyCodeHint()
+    {
+        ListFixture f(ListStyle::CloudLinks);
+        f.list->appendItem(new CountedRow(0, QStringLiteral("资料包"), QStringLiteral("https://pan.example.test/s/x#ab12")));
+        f.list->relayout();
+        QtListWidgetItem *row = f.list->item(0);
+        f.paint();
+        const QString hint = QStringLiteral("(双击提取码复制)");
+        QFont font = QApplication::font();
+        font.setPixelSize(13);
+        const QRect code = row->codeRect();
+        const QRect area(code.right() + 10, code.top(), QFontMetrics(font).horizontalAdvance(hint), row->rowRect().height() / 3);
+        const int flags = Qt::AlignLeft | Qt::AlignTop;
+
+        QImage painted = f.paint().copy(area);
+        QVERIFY(looksAlike(painted, textAlone(painted, QString(), 13, QString(), flags))); // not hovered: nothing
+        f.hover(row);
+        painted = f.paint().copy(area);
+        QVERIFY(looksAlike(painted, textAlone(painted, hint, 13, QStringLiteral("#aaaaaa"), flags)));
+        f.press(code.center());
+        sendMouse(f.view, QEvent::MouseButtonDblClick, code.center());
+        painted = f.paint().copy(area);
+        QVERIFY(looksAlike(painted, textAlone(painted, QString(), 13, QString(), flags))); // copied: gone
     }
 
     void taskButtons_data()
@@ -444,6 +584,19 @@ private slots:
         f.press(done->rowRect().center());
         QVERIFY(!done->isLogVisible());
         QVERIFY(running->isLogShown()); // the download keeps its output open
+
+        // A press on the download that closes an ended row's log reports the
+        // pressed row last, so the owner learns of the closed area.
+        f.press(done->rowRect().center());
+        QVERIFY(done->isLogVisible());
+        clicked.clear();
+        f.press(running->rowRect().center());
+        QVERIFY(!done->isLogVisible());
+        QCOMPARE(clicked.last().first().value<QtListWidgetItem *>(), running);
+        // With nothing to close, a press on it reports nothing.
+        clicked.clear();
+        f.press(running->rowRect().center());
+        QVERIFY(clicked.isEmpty());
     }
 
     void progressBar_data()

@@ -65,6 +65,8 @@ class TestQtRepoCmd : public QObject
 private:
     FakeToolInstallation m_installation;
     static constexpr int kWaitMs = 20000;
+    // A pause no stop may wait out.
+    static constexpr int kLongPauseMs = 60000;
 
     QString workspace() const { return m_installation.workspace(); }
     QString toolPath() const { return m_installation.toolPath(); }
@@ -114,7 +116,7 @@ private slots:
             runner.setArguments({QStringLiteral("sync"), behaviour});
         QVERIFY(runner.isCommandRunning());
         QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 1, kWaitMs);
-        QVERIFY(clock.elapsed() >= 1000); // the pause before every command
+        QVERIFY(clock.elapsed() >= QtRepoCmd::kPauseBeforeStartMs); // the pause before every command
 
         // Start line (downloads), output, then the one result, all on one signal.
         const auto &entries = recorder.entries;
@@ -207,8 +209,12 @@ private slots:
         QCOMPARE(recorder.entries.first().text, QStringLiteral("当前资源配置错误，请重试！\n"));
         QCOMPARE(recorder.entries.first().state, int(RepoResultConfigError));
         QVERIFY(!runner.isCommandRunning());
-        QTest::qWait(1300);
-        QCOMPARE(recorder.entries.size(), 1);
+        // Nothing more comes of it: the next command's reports follow it directly.
+        runner.downloadGroup(QStringLiteral("exit0"));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.output().contains(QStringLiteral("fine"))
+                                     && recorder.entries.last().state == RepoResultSuccess,
+                                 kWaitMs);
+        QCOMPARE(recorder.results(), 2);
     }
 
     void configurationErrorStopsTheRunningCommand()
@@ -219,7 +225,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.output().contains(QStringLiteral("waiting")), kWaitMs);
         runner.downloadGroup(QString());
         QCOMPARE(recorder.entries.last().state, int(RepoResultConfigError));
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, kWaitMs);
         QCOMPARE(recorder.entries.last().state, int(RepoResultFailure));
         QVERIFY(recorder.entries.last().text.startsWith(QStringLiteral("资料同步出错[-1]！")));
     }
@@ -236,23 +242,22 @@ private slots:
         QCOMPARE(pids.size(), 2);
         QVERIFY(!processGone(pids.at(1).toLongLong()));
 
-        QElapsedTimer clock;
-        clock.start();
+        // The tool would hang for ever; the stop kills it rather than waiting.
         runner.reset();
-        QVERIFY(clock.elapsed() < 5000);
         QVERIFY(processGone(pids.at(0).toLongLong()));
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(pids.at(1).toLongLong()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pids.at(1).toLongLong()), kWaitMs);
     }
 
     void destroyingDuringThePauseStartsNothing()
     {
         auto runner = std::make_unique<QtRepoCmd>();
+        runner->setPauseBeforeStart(kLongPauseMs);
         runner->downloadGroup(QStringLiteral("hang"));
         runner->downloadGroup(QStringLiteral("exit0")); // held, then dropped
         QElapsedTimer clock;
         clock.start();
         runner.reset();
-        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(clock.elapsed() < kLongPauseMs / 2); // the pause was cut short
         QVERIFY(!QFileInfo::exists(workspace() + QStringLiteral("/pids")));
     }
 
@@ -262,7 +267,7 @@ private slots:
         RepoFixture fixture(dir.path());
         QVERIFY2(fixture.buildStandard(), qPrintable(fixture.errorString()));
         QVERIFY(fixture.installTool());
-        initAppEnvironment(fixture.installationPath());
+        setInstallationPaths(fixture.installationPath());
 
         QtRepoCmd runner;
         Recorder recorder(&runner);

@@ -208,13 +208,12 @@ private slots:
             if (!shown().contains(QStringLiteral("资料同步出错[")))
                 return;
             poll.stop();
-            // Give a wrongly closing dialog the chance to close first.
-            QTimer::singleShot(200, m_dialog.get(), [&] {
-                openAtFailure = m_dialog->isVisible();
-                auto *close = m_dialog->titleBar()->findChild<QToolButton *>(QStringLiteral("btnClose"));
-                QVERIFY(close);
-                close->click();
-            });
+            // The failure text is shown by the slot that would have closed
+            // the dialog, and that slot has returned by now.
+            openAtFailure = m_dialog->isVisible();
+            auto *close = m_dialog->titleBar()->findChild<QToolButton *>(QStringLiteral("btnClose"));
+            QVERIFY(close);
+            close->click();
         });
         poll.start(50);
 

@@ -1,4 +1,5 @@
 #include "appenvironment.h"
+#include "iconhelper.h"
 #include "qtmessagetip.h"
 #include "qttreewidget.h"
 #include "qttreewidgetprivate.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
@@ -128,6 +130,17 @@ public:
         }
         // Where Download would be on a group row.
         return buttons.first().rect.center();
+    }
+
+    QRect buttonRect(const QtTreeWidgetItem *row, int key) const
+    {
+        const auto buttons = TreeRowLayout::toolButtons(row->rowRect, row->isGroupRow(), 45,
+                                                        TreeRowLayout::buttonAreaWidth(g_customGitUrl), g_customGitUrl);
+        for (const TreeButtonSlot &button : buttons) {
+            if (button.key == key)
+                return button.rect;
+        }
+        return QRect();
     }
 
     void move(const QPoint &pos) { sendMouse(view, QEvent::MouseMove, pos, Qt::NoButton); }
@@ -410,6 +423,57 @@ private slots:
         // Over its buttons the row stays hovered.
         const QPoint fill(target->rowRect.left() + 1, target->rowRect.center().y());
         QCOMPARE(f.paint().pixelColor(fill), QColor(kHoverRow));
+    }
+
+    // What a hovered row's buttons look like: the Download glyph tells a
+    // downloaded project apart, and the buttons that need a local copy are
+    // dimmed until there is one (they still report their keys, see above).
+    void toolButtonLooks_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("glyph");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QString>("colour"); // "text" for g_textColor
+        using namespace TreeToolButton;
+        QTest::newRow("download, downloaded project") << "a" << int(Download) << 0xE70D << 19 << "text";
+        QTest::newRow("download, project not downloaded") << "b" << int(Download) << 0xE90B << 19 << "text";
+        QTest::newRow("download, group") << "g1" << int(Download) << 0xE90B << 19 << "text";
+        QTest::newRow("clear, downloaded") << "a" << int(ClearLocal) << 0xE66B << 20 << "text";
+        QTest::newRow("clear, not downloaded: dimmed") << "b" << int(ClearLocal) << 0xE66B << 20 << "#999999";
+        QTest::newRow("folder, downloaded") << "s" << int(OpenFolder) << 0xE630 << 18 << "text";
+        QTest::newRow("folder, not downloaded: dimmed") << "b" << int(OpenFolder) << 0xE630 << 18 << "#999999";
+        QTest::newRow("Gitee, never dimmed") << "b" << int(OpenGitee) << 0xE6D6 << 19 << "text";
+        QTest::newRow("GitHub") << "b" << int(OpenGithub) << 0xE605 << 19 << "text";
+        QTest::newRow("share") << "b" << int(Share) << 0xE71D << 19 << "text";
+    }
+    void toolButtonLooks()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, key);
+        QFETCH(int, glyph);
+        QFETCH(int, pixelSize);
+        QFETCH(QString, colour);
+        TreeFixture f;
+        f.fillProductPage();
+        f.expandFirstGroup();
+        const QtTreeWidgetItem *target = f.row(row);
+        f.hover(target);
+        const QRect button = f.buttonRect(target, key);
+        QVERIFY(button.isValid());
+        const QImage painted = f.paint().copy(button);
+
+        // The same glyph drawn alone on the hovered row's fill.
+        QImage expected(button.size(), painted.format());
+        expected.fill(QColor(kHoverRow));
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            IconHelper::instance()->drawGlyph(&painter, colour == QLatin1String("text") ? g_textColor : colour,
+                                              QChar(glyph), pixelSize, QRect(QPoint(0, 0), button.size()));
+        }
+        QVERIFY(hasInk(expected, expected.rect(), QColor(kHoverRow)));
+        QCOMPARE(painted, expected);
     }
 
     void emptyText_data()

@@ -1,4 +1,4 @@
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "deployment.h"
 #include "liststyle.h"
 #include "projecturl.h"

@@ -33,6 +33,7 @@ private slots:
             << QStringLiteral("a\r\r\nb\r\r") << shown({"a"});
         QTest::newRow("unfinished last line is shown") << QStringLiteral("one\ntwo") << shown({"one", "two"});
         QTest::newRow("two returns before the line end") << QStringLiteral("old\r\r\nnew\n") << shown({"old", "new"});
+        QTest::newRow("a line rewritten to nothing") << QStringLiteral("abc\r\r\r\nx\n") << shown({"x"});
         QTest::newRow("nothing") << QString() << QString();
         QTest::newRow("git progress over three rewrites")
             << QStringLiteral("Receiving objects:  10% (1/10)\rReceiving objects:  50% (5/10)\r"

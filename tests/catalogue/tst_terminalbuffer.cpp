@@ -1,3 +1,4 @@
+#include "tasklog.h"
 #include "terminalbuffer.h"
 
 #include <QtTest>
@@ -18,6 +19,10 @@ private slots:
             << QString() << QStringList{"a\rb\r\n"} << "b\n";
         QTest::newRow("a line rewritten to nothing shows nothing")
             << QString() << QStringList{"abc\r\r\r\n"} << "";
+        QTest::newRow("a line ending in CR before its CR LF keeps its text")
+            << QString() << QStringList{"X\r\r\n"} << "X\n";
+        QTest::newRow("the same spread over chunks")
+            << QString() << QStringList{"X\r", "\r", "\n"} << "X\n";
         QTest::newRow("empty CRLF lines vanish")
             << QString() << QStringList{"x\r\n\r\ny\r\n"} << "x\ny\n";
         QTest::newRow("LF-only output is lines")
@@ -64,6 +69,11 @@ private slots:
         TerminalBuffer whole;
         whole.reset(start + chunks.join(QString()));
         QCOMPARE(whole.rendered(), shown);
+
+        // A task row shows the same output the same way.
+        TaskLog log;
+        log.append(start + chunks.join(QString()));
+        QCOMPARE(log.displayText(), shown);
     }
 };
 

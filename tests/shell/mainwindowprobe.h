@@ -13,6 +13,32 @@
 #include <QMouseEvent>
 #include <QtTest>
 
+// Counts the catalogue loads that main windows report in their log, so a
+// test waits for the start slot (or a reload) to have run instead of
+// guessing its time. install() once, in initTestCase.
+struct CatalogueLoads
+{
+    static int &count()
+    {
+        static int loads = 0;
+        return loads;
+    }
+    static void install() { previous() = qInstallMessageHandler(handler); }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.startsWith(QLatin1String("catalogue loaded")))
+            ++count();
+        previous()(type, context, message);
+    }
+};
+
 // Reads and drives a MainWindow the way a user sees it: through its widgets,
 // found by type, and mouse presses where the rows are painted.
 struct MainWindowProbe

@@ -38,17 +38,6 @@
 
 namespace {
 
-// Counts the catalogue loads the windows report, so a test waits for the
-// start slot (or a reload) to have run instead of guessing its time.
-int s_loads = 0;
-QtMessageHandler s_previousHandler = nullptr;
-void countLoads(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("catalogue loaded")))
-        ++s_loads;
-    s_previousHandler(type, context, message);
-}
-
 constexpr int kSlowMs = 60000;
 
 } // namespace
@@ -81,19 +70,19 @@ private:
     // Runs the start slot again (as the sync button's reload does) and waits for the load.
     void reload()
     {
-        const int before = s_loads;
+        const int before = CatalogueLoads::count();
         QVERIFY(QMetaObject::invokeMethod(m_window.get(), "SltInitApp"));
-        QTRY_VERIFY_WITH_TIMEOUT(s_loads > before, kSlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > before, kSlowMs);
     }
     void makeWindow()
     {
-        const int before = s_loads;
+        const int before = CatalogueLoads::count();
         m_window = std::make_unique<MainWindow>();
         m_probe.window = m_window.get();
         m_window->resize(1024, 600);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(s_loads > before, kSlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > before, kSlowMs);
     }
     // Presses the address bar's sync button; a sync dialog that opens is
     // recorded and, should it hang, closed after the watchdog time.
@@ -124,7 +113,7 @@ private:
 private slots:
     void initTestCase()
     {
-        s_previousHandler = qInstallMessageHandler(countLoads);
+        CatalogueLoads::install();
         WebBrowser::setStartPage(QUrl(QStringLiteral("about:blank")));
         QVERIFY(m_root.isValid());
         m_fixture = std::make_unique<RepoFixture>(m_root.path());
@@ -338,9 +327,9 @@ private slots:
             QMetaObject::invokeMethod(m_window.get(), "SltInitApp", Qt::QueuedConnection);
         });
         reloadSoon.start(0);
-        const int before = s_loads;
+        const int before = CatalogueLoads::count();
         QVERIFY(MainWindowProbe::pressRow(m_probe.productTree(), m_probe.productRow(QStringLiteral("Board B"))));
-        QTRY_VERIFY_WITH_TIMEOUT(s_loads > before, kSlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > before, kSlowMs);
         QTRY_COMPARE(m_probe.shownProduct(), QStringLiteral("Board A"));
         QCOMPARE(m_probe.describeTree().first(), QStringLiteral("10000 开发板 expanded"));
     }
@@ -350,9 +339,9 @@ private slots:
         // A new category on the remote side arrives through the sync dialog and a reload.
         QVERIFY(m_fixture->commitFiles(QLatin1String(RepoFixture::kManifestName),
                                        {{QStringLiteral("sys_groups/03_new.json"), "{\"新品\": [{\"productName\": \"N\"}]}"}}));
-        const int before = s_loads;
+        const int before = CatalogueLoads::count();
         QCOMPARE(pressSync(), 1);
-        QVERIFY(s_loads > before);
+        QVERIFY(CatalogueLoads::count() > before);
         QVERIFY(!syncDialog()->isVisible());
         QCOMPARE(m_probe.describeTree().mid(5), (QStringList{"30000 新品", "  30001 N|"}));
         QCOMPARE(m_probe.address(), QStringLiteral("开发板>Board A"));
@@ -362,9 +351,9 @@ private slots:
     {
         emit m_probe.productView()->signalDownload({QStringLiteral("board-b/docs#board-b/docs")});
         QVERIFY(runner()->isCommandRunning());
-        const int before = s_loads;
+        const int before = CatalogueLoads::count();
         QCOMPARE(pressSync(), 0);
-        QCOMPARE(s_loads, before);
+        QCOMPARE(CatalogueLoads::count(), before);
         QCOMPARE(QtMessageTip::instance()->text(), QStringLiteral("当前程序正在执行命令，请稍后在试..."));
         QVERIFY(QtMessageTip::instance()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!runner()->isCommandRunning(), kSlowMs);

@@ -2,6 +2,7 @@
 #include "startup.h"
 #include "treesnapshot.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,6 +60,10 @@ private:
     QByteArray m_stderr;
 };
 
+// How long a started program may take to start, hand over or answer. A start
+// brings up the web engine; on a loaded machine that takes seconds.
+constexpr int kProgramWaitMs = 60000;
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -87,7 +92,7 @@ class TestSingleInstance : public QObject
     // The first instance is ready once it listens on its socket.
     void waitUntilListening(const Installation &install)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), kProgramWaitMs);
     }
 
 private slots:
@@ -153,17 +158,17 @@ private slots:
         const auto secondStart = [this, &install] {
             Program second;
             start(second, install);
-            QVERIFY(second.waitForFinished(10000));
+            QVERIFY(second.waitForFinished(kProgramWaitMs));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.exitCode(), 0);
         };
         const QByteArray activated("activation requested");
         secondStart();
-        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 1, kProgramWaitMs);
         const QStringList before = treeSnapshot(install.dir, SnapshotTimes::With);
 
         secondStart();
-        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, kProgramWaitMs);
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(treeSnapshot(install.dir, SnapshotTimes::With), before);
     }
@@ -197,11 +202,20 @@ private slots:
         QVERIFY(!next.waitForFinished(1500)); // it did not hand over and end
         QCOMPARE(next.state(), QProcess::Running);
 
-        Program third;
-        start(third, install);
-        QVERIFY(third.waitForFinished(10000));
-        QCOMPARE(third.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(next.errorOutput().contains("activation requested"), 5000);
+        // The stale socket file is there before next listens, so a start
+        // may find no one to hand its message to yet: starts follow one
+        // another until next reports one.
+        QDeadlineTimer deadline(kProgramWaitMs);
+        bool activated = false;
+        while (!activated && !deadline.hasExpired()) {
+            Program third;
+            start(third, install);
+            QVERIFY(third.waitForFinished(kProgramWaitMs));
+            QCOMPARE(third.exitCode(), 0);
+            activated = QTest::qWaitFor([&] { return next.errorOutput().contains("activation requested"); }, 2000);
+        }
+        QVERIFY(activated);
+        QCOMPARE(next.state(), QProcess::Running);
     }
 };
 

@@ -66,6 +66,21 @@ bool hasLabel(QWidget *parent, const QString &text)
     return std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->text() == text; });
 }
 
+// A view that counts the engine's requests for a new window, so a test can
+// wait for a request it expects to open nothing.
+class CountingView : public WebView
+{
+public:
+    int requests = 0;
+
+protected:
+    QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override
+    {
+        ++requests;
+        return WebView::createWindow(type);
+    }
+};
+
 QtWebBrowser *existingBrowserWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -268,28 +283,47 @@ private slots:
         QVERIFY(!page.view()->page()->isAudioMuted());
     }
 
-    // A new-tab request opens in the same view only for the link under the pointer.
-    void newTabOnlyForHoveredLink()
+    // A page's request for a new tab opens in the same view, and only the
+    // web address under the pointer: never a script's own target, a local
+    // file or a script address the page happened to have under the pointer.
+    void newTabOnlyForHoveredWebLink_data()
     {
-        WebBrowser page;
-        page.resize(400, 300);
-        page.show();
-        const QString first = m_pages.url(QStringLiteral("tab"));
-        QVERIFY(loadAndWait(page, first, QString()));
-        QSignalSpy started(page.view(), &QWebEngineView::loadStarted);
-        const QString script = QStringLiteral("window.open('about:blank', '_blank');");
+        QTest::addColumn<QString>("hovered"); // "loopback" for a page of the test's server
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("a web link under the pointer") << "loopback" << true;
+        QTest::newRow("nothing under the pointer") << "" << false;
+        QTest::newRow("a local file under the pointer") << "file:///etc/hostname" << false;
+        QTest::newRow("an ftp address under the pointer") << "ftp://127.0.0.1/file" << false;
+        QTest::newRow("a custom scheme under the pointer") << "korvan-test://open" << false;
+    }
+    void newTabOnlyForHoveredWebLink()
+    {
+        QFETCH(QString, hovered);
+        QFETCH(bool, loads);
+        if (hovered == QLatin1String("loopback"))
+            hovered = m_pages.url(QStringLiteral("hovered"));
+        CountingView view;
+        view.resize(400, 300);
+        view.show();
+        const QUrl first(m_pages.url(QStringLiteral("tab")));
+        QSignalSpy firstLoad(&view, &QWebEngineView::loadFinished);
+        view.load(first);
+        QVERIFY(firstLoad.wait(kLoadTimeoutMs));
 
-        page.view()->page()->runJavaScript(script);
-        QTest::qWait(500);
-        QCOMPARE(started.count(), 0);
-
-        const QString hovered = m_pages.url(QStringLiteral("hovered"));
-        emit page.view()->page()->linkHovered(hovered);
-        QCOMPARE(page.view()->hoveredLink(), hovered);
-        QSignalSpy finished(page.view(), &QWebEngineView::loadFinished);
-        page.view()->page()->runJavaScript(script);
-        QVERIFY(finished.wait(kLoadTimeoutMs));
-        QCOMPARE(page.view()->url(), QUrl(hovered));
+        emit view.page()->linkHovered(hovered);
+        QCOMPARE(view.hoveredLink(), hovered);
+        QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+        view.page()->runJavaScript(QStringLiteral("window.open('about:blank', '_blank');"));
+        QTRY_COMPARE_WITH_TIMEOUT(view.requests, 1, kLoadTimeoutMs);
+        if (loads) {
+            QCOMPARE(view.page()->requestedUrl(), QUrl(hovered));
+            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kLoadTimeoutMs);
+            QCOMPARE(view.url(), QUrl(hovered));
+        } else {
+            // A load, had one been asked for, would have changed the requested address at once.
+            QCOMPARE(view.page()->requestedUrl(), first);
+            QVERIFY(finished.isEmpty());
+        }
     }
 };
 

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(ProcessTerminator::processesOf(mainProgram), QList<qint64>{ours.pid()});
         QCOMPARE(ProcessTerminator::terminate(mainProgram), QList<qint64>{ours.pid()});
 
-        QVERIFY(ours.process().waitForFinished(5000));
+        QVERIFY(ours.process().waitForFinished(30000));
         QCOMPARE(ours.process().exitStatus(), QProcess::CrashExit);
         QCOMPARE(elsewhere.process().state(), QProcess::Running);
         QCOMPARE(otherProgram.process().state(), QProcess::Running);

@@ -5,6 +5,7 @@
 
 #include "iconglyphs.h"
 #include "iconhelper.h"
+#include "palette.h"
 
 #include <QApplication>
 #include <QImage>
@@ -18,7 +19,7 @@ constexpr int kCellHeight = 112;
 constexpr int kLargeBox = 64;
 constexpr int kLargePixels = 56;
 constexpr int kSmallSizes[] = {24, 16, 12};
-const QString kGlyphColour = QStringLiteral("#f2f2f2");
+const QString kGlyphColour = QLatin1String(Palette::kText);
 const QColor kBackground(0x25, 0x25, 0x26);
 const QColor kFrame(0x55, 0x55, 0x55);
 const QColor kLabel(0xae, 0xbf, 0xc5);

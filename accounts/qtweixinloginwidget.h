@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// WeChat sign-in through the forum's OAuth plugin, without a web view: every
+// showing makes a new six-digit pairing code, shows the plugin's sign-in
+// address with it as a QR code and asks the plugin 2000 ms after the show and
+// after each negative reply whether the code has been scanned. A reply with a
+// user sets g_isLoggedIn, shows "扫码成功" and accepts 1000 ms later. A
+// reply that is not JSON ends the polling until the next showing; hiding the
+// window ends it too, and replies that come after the hide (or for an older
+// code) are ignored. The title bar's close button hides the window (Rejected).
+// Made for one sign-in: the badge runs it modally and deletes it.
+class QtWeixinLoginWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit QtWeixinLoginWidget(QWidget *parent = nullptr);
+    ~QtWeixinLoginWidget() override;
+
+    // The WeChat name followed by "(微信扫码)" after a sign-in; empty before.
+    QString userInfo() const { return m_userText; }
+    // The pairing code of the QR code on show; empty before the first show.
+    QString pairingCode() const { return rd; }
+    bool isSignedIn() const { return m_success; }
+    bool isPolling() const;
+
+    static constexpr int kPollIntervalMs = 2000;
+    static constexpr int kAcceptDelayMs = 1000;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private slots:
+    void SltNetmanagerFinished(QNetworkReply *reply);
+    void SltCheckWexinLogin();
+
+private:
+    void refreshQrCode();
+
+    QPixmap m_qrPixmap;
+    bool m_success = false;
+    QString m_userText;
+    QString rd;
+    QNetworkAccessManager *m_network = nullptr;
+    QTimer *m_pollTimer = nullptr;
+};

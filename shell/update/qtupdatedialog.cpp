@@ -1,0 +1,345 @@
+#include "qtupdatedialog.h"
+
+#include "appenvironment.h"
+#include "deployment.h"
+#include "installationlayout.h"
+#include "packagefilename.h"
+#include "packagesignature.h"
+#include "palette.h"
+#include "platform.h"
+#include "qttitlebar.h"
+#include "startup.h"
+#include "updateversion.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("版本更新[%1]");
+const QString kTextUpdate = QStringLiteral("更新");
+const QString kTextCancel = QStringLiteral("取消");
+const QString kStatusChecking = QStringLiteral("正在检查更新，请稍后...");
+const QString kStatusFailed = QStringLiteral("更新失败，请检查网络连接！~");
+const QString kStatusUpToDate = QStringLiteral("当前版本已经是最新版本！");
+const QString kStatusNewVersion = QStringLiteral("检测到新版本: V");
+const QString kNoteAskDownload = QStringLiteral("\n是否立即下载新版本?");
+const QString kNoteHandedOver = QStringLiteral("文件更新完成，正在解压文件,稍后自动重启！");
+const QString kNoteFormatError = QStringLiteral("升级文件格式解析错误！请联系管理员！");
+const QString kNoteDownloadFailed = QStringLiteral("下载更新文件失败，请检查网络连接后重试！");
+const QString kNoteUpdaterNotStarted = QStringLiteral("无法启动升级程序，本次更新未完成，程序将继续运行。");
+
+constexpr char kVersionRoute[] = "/cv/";
+constexpr char kPackageRoute[] = "/up/";
+constexpr char kVersionKey[] = "verNum";
+constexpr char kNotesKey[] = "verInfo";
+constexpr char kBufferFileName[] = "update.tmp";
+constexpr char kContentDisposition[] = "Content-Disposition";
+constexpr char kRequestContentType[] = "application/x-www-form-urlencoded";
+
+constexpr int kMinimumWidth = 350;
+constexpr int kMinimumHeight = 180;
+constexpr int kStatusMinHeight = 30;
+constexpr int kNotesHeight = 120;
+constexpr int kProgressHeight = 2;
+constexpr int kBottomBarHeight = 35;
+// The bar shows shares of the whole, so packages beyond an int's range fit.
+constexpr int kProgressSteps = 1000;
+
+bool isSuccessStatus(int httpStatus)
+{
+    return httpStatus >= 200 && httpStatus < 300;
+}
+} // namespace
+
+QtUpdateDialog::QtUpdateDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    m_tempDir = g_appDirPath + QLatin1String(kTempDirName);
+    m_tmpFile = m_tempDir + QLatin1Char('/') + QLatin1String(kBufferFileName);
+    initWidget();
+
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &QtUpdateDialog::SltNetworkReply);
+    QTimer::singleShot(kCheckDelayMs, this, &QtUpdateDialog::SltCheckVersion);
+}
+
+QtUpdateDialog::~QtUpdateDialog()
+{
+    // The manager and its replies go with the children, after this body: no
+    // reply may reach the slots of a dialog that is being taken apart.
+    m_manager->disconnect(this);
+    if (m_downloadReply)
+        m_downloadReply->disconnect(this);
+}
+
+quint32 QtUpdateDialog::versionNumber(const QString &text)
+{
+    return ::versionNumber(text);
+}
+
+void QtUpdateDialog::initWidget()
+{
+    m_titleBar = new QtTitleBar(this, QtTitleBar::DialogTitle);
+    m_titleBar->setLogo(QPixmap());
+    m_titleBar->setTitle(kTitle.arg(applicationVersionText()));
+    connect(m_titleBar, &QtTitleBar::signalCloseWindow, this, &QDialog::close);
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(kProgressHeight);
+    m_progressBar->hide();
+
+    m_statusLabel = new QLabel(kStatusChecking, this);
+    // The version in it comes from the server: plain text, and never a reason
+    // to widen the dialog.
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_statusLabel->setMinimumHeight(kStatusMinHeight);
+
+    auto *splitLine = new QFrame(this);
+    splitLine->setObjectName(QStringLiteral("splitLine"));
+    splitLine->setFixedHeight(1);
+
+    m_notesView = new QTextBrowser(this);
+    m_notesView->setFixedHeight(kNotesHeight);
+    m_notesView->setUndoRedoEnabled(false);
+    m_notesView->setOpenLinks(false);
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(15, 0, 15, 10);
+    content->setSpacing(0);
+    content->addWidget(m_statusLabel);
+    content->addWidget(splitLine);
+    content->addWidget(m_notesView, 1);
+
+    auto *bottomBar = new QWidget(this);
+    bottomBar->setFixedHeight(kBottomBarHeight);
+    bottomBar->setStyleSheet(QStringLiteral("QWidget {background-color: %1;}").arg(QLatin1String(Palette::kLightBar)));
+    m_btnUpdate = new QPushButton(kTextUpdate, bottomBar);
+    m_btnUpdate->setEnabled(false);
+    m_btnCancel = new QPushButton(kTextCancel, bottomBar);
+    auto *buttons = new QHBoxLayout(bottomBar);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(10);
+    buttons->addWidget(m_btnUpdate, 1, Qt::AlignCenter);
+    buttons->addWidget(m_btnCancel, 1, Qt::AlignCenter);
+    connect(m_btnUpdate, &QPushButton::clicked, this, &QtUpdateDialog::SltDownloadFile);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addLayout(content, 1);
+    layout->addWidget(m_progressBar);
+    layout->addWidget(bottomBar);
+}
+
+QNetworkRequest QtUpdateDialog::serverRequest(const QString &route) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(deployment().updateServer);
+    url.setPort(updatePortNumber());
+    url.setPath(route + QLatin1String(kProductName));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(kRequestContentType));
+    return request;
+}
+
+void QtUpdateDialog::SltCheckVersion()
+{
+    m_manager->get(serverRequest(QLatin1String(kVersionRoute)));
+}
+
+void QtUpdateDialog::SltNetworkReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply == m_downloadReply) {
+        downloadEnded();
+        return;
+    }
+    // No answer or a network error leaves an empty body: the status stays.
+    const QByteArray body = reply->readAll();
+    if (!body.isEmpty())
+        showVersionReply(body);
+}
+
+void QtUpdateDialog::showVersionReply(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        m_statusLabel->setText(kStatusFailed);
+        return;
+    }
+    if (!document.isObject())
+        return;
+    const QJsonObject answer = document.object();
+    const QString version = answer.value(QLatin1String(kVersionKey)).toString();
+    if (versionNumber(version) <= ownVersionNumber()) {
+        m_statusLabel->setText(kStatusUpToDate);
+        return;
+    }
+    m_statusLabel->setText(kStatusNewVersion + version);
+    m_btnUpdate->setEnabled(true);
+    m_notesView->setPlainText(answer.value(QLatin1String(kNotesKey)).toString());
+    appendNote(kNoteAskDownload);
+}
+
+void QtUpdateDialog::SltDownloadFile()
+{
+    m_progressBar->setRange(0, kProgressSteps);
+    m_progressBar->setValue(0);
+    m_progressBar->show();
+    m_btnUpdate->setEnabled(false);
+    QFile::remove(m_tmpFile);
+    m_packagePath.clear();
+    m_downloadState = DownloadState::Receiving;
+
+    m_downloadReply = m_manager->get(serverRequest(QLatin1String(kPackageRoute)));
+    connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &QtUpdateDialog::downloadProgress);
+    connect(m_downloadReply, &QNetworkReply::readyRead, this, &QtUpdateDialog::SltReadFiles);
+}
+
+void QtUpdateDialog::SltReadFiles()
+{
+    QNetworkReply *reply = m_downloadReply;
+    if (!reply || m_downloadState != DownloadState::Receiving)
+        return;
+    if (m_packagePath.isEmpty()) {
+        // An error page is no package; the reply ends with its error.
+        if (!isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) {
+            reply->readAll();
+            return;
+        }
+        const QString name = packageFileName(reply->rawHeader(kContentDisposition));
+        if (name.isEmpty()) {
+            refusePackage();
+            // Ends the transfer; its finished signal finds the download refused.
+            reply->abort();
+            return;
+        }
+        m_packagePath = m_tempDir + QLatin1Char('/') + name;
+        QFile::remove(m_packagePath);
+    }
+    writeAvailable();
+}
+
+// Appends what the reply holds to the buffer file. When the file cannot be
+// opened the data stays in the reply for the next chunk.
+bool QtUpdateDialog::writeAvailable()
+{
+    QFile buffer(m_tmpFile);
+    if (!buffer.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray chunk = m_downloadReply->readAll();
+    return buffer.write(chunk) == chunk.size() && buffer.flush();
+}
+
+void QtUpdateDialog::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    if (bytesTotal > 0) {
+        m_progressBar->setRange(0, kProgressSteps);
+        m_progressBar->setValue(int(qMin(bytesReceived, bytesTotal) * kProgressSteps / bytesTotal));
+    } else {
+        m_progressBar->setRange(0, 0); // no length: a busy bar
+    }
+
+    // The reply reports once more when it has finished, after its last chunk
+    // was read; without a length (-1) the end of the body is the whole.
+    QNetworkReply *reply = m_downloadReply;
+    const bool complete = reply && reply->isFinished() && reply->error() == QNetworkReply::NoError
+                          && (bytesTotal < 0 || bytesReceived >= bytesTotal);
+    if (!complete || m_downloadState != DownloadState::Receiving)
+        return;
+    m_progressBar->setRange(0, kProgressSteps);
+    m_progressBar->setValue(kProgressSteps);
+    finishDownload();
+}
+
+void QtUpdateDialog::finishDownload()
+{
+    m_downloadState = DownloadState::Complete;
+    // A chunk that could not be written before is written now or never.
+    if (m_packagePath.isEmpty() || (m_downloadReply->bytesAvailable() > 0 && !writeAvailable())) {
+        refusePackage();
+        return;
+    }
+    if (!QFile::rename(m_tmpFile, m_packagePath)) {
+        refusePackage();
+        return;
+    }
+    // The file as it now stands under its name is what Update will unpack.
+    const QByteArray signature = m_downloadReply->rawHeader(PackageSignature::kSignatureHeader);
+    if (!PackageSignature::verifyFile(deployment().updatePublicKey.toLatin1(), signature, m_packagePath)) {
+        refusePackage();
+        return;
+    }
+    handOver();
+}
+
+// A download still receiving when its reply ends has broken off: whole
+// bodies have been taken by downloadProgress before the reply's end.
+void QtUpdateDialog::downloadEnded()
+{
+    m_downloadReply = nullptr;
+    if (m_downloadState != DownloadState::Receiving)
+        return;
+    m_downloadState = DownloadState::Idle;
+    appendNote(kNoteDownloadFailed);
+    m_btnUpdate->setEnabled(true);
+}
+
+void QtUpdateDialog::refusePackage()
+{
+    m_downloadState = DownloadState::Refused;
+    appendNote(kNoteFormatError);
+}
+
+void QtUpdateDialog::handOver()
+{
+    const QString updater = g_appDirPath + Platform::executableName(QLatin1String(Platform::kUpdaterProgram));
+    if (!QProcess::startDetached(updater, {m_packagePath, Platform::qAppName()}, g_appDirPath)) {
+        appendNote(kNoteUpdaterNotStarted);
+        return;
+    }
+    appendNote(kNoteHandedOver);
+    // Out of the parent first, so that closing the main window cannot take
+    // the dialog with it while this slot runs.
+    QWidget *former = parentWidget();
+    setParent(nullptr);
+    if (former)
+        former->window()->close();
+    QCoreApplication::quit();
+}
+
+void QtUpdateDialog::appendNote(const QString &text)
+{
+    QTextCursor cursor(m_notesView->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_notesView->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    m_notesView->setTextCursor(cursor);
+}

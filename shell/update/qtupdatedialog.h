@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+class QtTitleBar;
+
+// The update check: asks the update server (deployment values UpdateServer
+// and UpdatePort, plain HTTP) for the newest version 300 ms after
+// construction, offers a newer one with its release notes (plain text),
+// downloads the package on "更新" into the installation's temp folder and
+// hands over to the updater.
+//
+// The main window makes one per "检查更新" and runs it modally; it deletes
+// itself when closed, and a download in progress ends with it:
+//     (new QtUpdateDialog(this))->exec();
+//
+// Download: "update.tmp" in temp/ is removed when a download starts and
+// receives the body; the package's name comes from Content-Disposition (see
+// packageFileName; a refused name is a format error and nothing is renamed or
+// deleted), an old file of that name is removed at the first chunk, and
+// "update.tmp" takes that name once the whole body has arrived without error
+// (with or without Content-Length). The package file is then read again and
+// must carry a valid signature (header X-Package-Signature) under the
+// deployment's UpdatePublicKey; anything else is a format error. A download
+// that breaks off says so and may be tried again with "更新".
+//
+// Hand-over, at most once: Update (in the installation directory, which is
+// also its working directory) is started detached with exactly two arguments,
+// the package path and Platform::qAppName(). Only when it started does the
+// dialog leave its parent, close the parent's window and quit the
+// application (exec() then returns and the dialog is deleted); Update waits
+// a second before it touches the installation. When it cannot be started the
+// dialog stays open, says so, and the program goes on.
+class QtUpdateDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit QtUpdateDialog(QWidget *parent);
+    ~QtUpdateDialog() override;
+
+    // See versionNumber() in updateversion.h.
+    static quint32 versionNumber(const QString &text);
+
+    QLabel *statusLabel() const { return m_statusLabel; }
+    QTextBrowser *notesView() const { return m_notesView; }
+    QPushButton *updateButton() const { return m_btnUpdate; }
+    QPushButton *cancelButton() const { return m_btnCancel; }
+    QProgressBar *progressBar() const { return m_progressBar; }
+    QtTitleBar *titleBar() const { return m_titleBar; }
+    // temp/ + the name from the reply; empty until a download's first chunk.
+    QString packagePath() const { return m_packagePath; }
+
+    static constexpr int kCheckDelayMs = 300;
+
+private slots:
+    void SltCheckVersion();
+    // Every reply of the manager ends here: the version check's and the
+    // download's.
+    void SltNetworkReply(QNetworkReply *reply);
+    void SltDownloadFile();
+    void SltReadFiles();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+
+private:
+    enum class DownloadState {
+        Idle,      // none yet, or the last one broke off
+        Receiving,
+        Refused,   // format error: ended, nothing handed over
+        Complete,  // the whole body arrived; checked and handed over or refused
+    };
+
+    void initWidget();
+    QNetworkRequest serverRequest(const QString &route) const;
+    void showVersionReply(const QByteArray &body);
+    void downloadEnded();
+    bool writeAvailable();
+    void finishDownload();
+    void refusePackage();
+    void handOver();
+    void appendNote(const QString &text);
+
+    QtTitleBar *m_titleBar = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QTextBrowser *m_notesView = nullptr;
+    QPushButton *m_btnUpdate = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkReply> m_downloadReply;
+    DownloadState m_downloadState = DownloadState::Idle;
+    QString m_tempDir;
+    QString m_tmpFile;
+    QString m_packagePath;
+};

@@ -1,0 +1,23 @@
+#include "webpage.h"
+
+#include "certtrust.h"
+
+#include <QDebug>
+#include <QWebEngineCertificateError>
+#include <QWebEngineProfile>
+
+WebPage::WebPage(QObject *parent)
+    : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent)
+{
+}
+
+WebPage::~WebPage() = default;
+
+bool WebPage::certificateError(const QWebEngineCertificateError &error)
+{
+    const QString host = error.url().host();
+    if (error.isOverridable() && CertTrust::chainIsTrusted(error.certificateChain(), host))
+        return true;
+    qDebug() << "certificate refused for" << host << error.errorDescription();
+    return false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+// A page on the web engine's default profile that also trusts the
+// authorities this process added (CertTrust, foundation/certtrust.h): the
+// engine's own certificate store knows only the system's. A certificate error
+// is accepted only when the server's chain verifies for the page's host
+// against the system's and the added authorities; every other error is
+// refused, as the engine would.
+class WebPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit WebPage(QObject *parent = nullptr);
+    ~WebPage() override;
+
+protected:
+    bool certificateError(const QWebEngineCertificateError &error) override;
+};

@@ -1,0 +1,319 @@
+// The package download against the stand-in update server: which packages
+// are handed over to (a recording stand-in for) Update, how, and how often;
+// and what the dialog says about the others.
+
+#include "standinprocess.h"
+#include "testkeys.h"
+#include "updateinstallation.h"
+
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+
+// Several reads long, so that the buffer file is written in many chunks.
+constexpr int kPackageSize = 600 * 1024;
+constexpr char kPackageName[] = "Korvan_1.0.2.7.zip";
+
+enum class Signature {
+    Maker,
+    Other,
+    None,
+    MakerOverOriginal, // the maker's signature of the bytes before one was changed
+};
+
+enum class Outcome {
+    HandedOver,
+    FormatError,
+    DownloadFailed,
+};
+
+// The stand-in main window: a plain window the dialog closes on hand-over.
+struct MainWindowStandIn
+{
+    QWidget window;
+    MainWindowStandIn()
+    {
+        window.resize(400, 300);
+        window.show();
+    }
+};
+
+// Shows a dialog on mainWindow and waits until it offers the update.
+QtUpdateDialog *offeredDialog(QWidget *mainWindow)
+{
+    auto *dialog = new QtUpdateDialog(mainWindow);
+    dialog->show();
+    if (!QTest::qWaitFor([&] { return dialog->updateButton()->isEnabled(); }, 30000)) {
+        delete dialog;
+        return nullptr;
+    }
+    return dialog;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Signature)
+Q_DECLARE_METATYPE(Outcome)
+
+class TestUpdateDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void package_data();
+    void package();
+    void updaterCannotStart_data();
+    void updaterCannotStart();
+    void retryAfterBreak();
+    void closedWhileDownloading();
+
+private:
+    struct Server
+    {
+        QTemporaryDir files;
+        QByteArray package = packageBytes(kPackageSize);
+        std::unique_ptr<StandinProcess> process;
+    };
+    // A stand-in offering 1.0.2.7 with the package (served as changed when
+    // changed is set), signed as asked, and any further options.
+    static bool startServer(Server &server, Signature signature, bool changed, const QStringList &extra);
+};
+
+void TestUpdateDownload::initTestCase()
+{
+    // As in the program: the tray keeps it alive, only quit() ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool TestUpdateDownload::startServer(Server &server, Signature signature, bool changed, const QStringList &extra)
+{
+    QByteArray served = server.package;
+    if (changed)
+        served[served.size() / 2] = char(served.at(served.size() / 2) ^ 0x01);
+    const QString packageFile = server.files.filePath(QLatin1String(kPackageName));
+    if (!writeTestFile(packageFile, served))
+        return false;
+    QStringList args{"--version", "1.0.2.7", "--notes", "新版本", "--package", packageFile};
+    if (signature != Signature::None) {
+        const auto &keys = signature == Signature::Other ? otherKeys() : makerKeys();
+        const QString signatureFile = writeSignatureFile(
+            server.files, keys, signature == Signature::MakerOverOriginal ? server.package : served);
+        if (signatureFile.isEmpty())
+            return false;
+        args << "--signature" << signatureFile;
+    }
+    server.process = std::make_unique<StandinProcess>(args + extra);
+    if (!server.process->start()) {
+        qWarning().noquote() << server.process->error();
+        return false;
+    }
+    return true;
+}
+
+void TestUpdateDownload::package_data()
+{
+    QTest::addColumn<QStringList>("extra");        // further options of the stand-in
+    QTest::addColumn<Signature>("signature");
+    QTest::addColumn<bool>("changed");             // one byte of the served package changed
+    QTest::addColumn<bool>("deployedKey");         // UpdatePublicKey set to the maker's key
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("storedAs");         // file name in temp/, empty: none
+
+    const QString name = QLatin1String(kPackageName);
+    const QString cut = QString::number(kPackageSize / 2);
+
+    QTest::newRow("signed package") << QStringList() << Signature::Maker << false << true << Outcome::HandedOver
+                                    << name;
+    QTest::newRow("signed package without Content-Length")
+        << QStringList{"--no-content-length"} << Signature::Maker << false << true << Outcome::HandedOver << name;
+    QTest::newRow("../x.zip stored as x.zip in temp")
+        << QStringList{"--package-name", "../x.zip"} << Signature::Maker << false << true << Outcome::HandedOver
+        << "x.zip";
+    QTest::newRow("name with blanks and Chinese")
+        << QStringList{"--package-name", "更新 包 1.0.2.7.zip"} << Signature::Maker << false << true
+        << Outcome::HandedOver << "更新 包 1.0.2.7.zip";
+
+    QTest::newRow("unsigned") << QStringList() << Signature::None << false << true << Outcome::FormatError << name;
+    QTest::newRow("signed by another key") << QStringList() << Signature::Other << false << true
+                                           << Outcome::FormatError << name;
+    QTest::newRow("one byte changed") << QStringList() << Signature::MakerOverOriginal << true << true
+                                      << Outcome::FormatError << name;
+    QTest::newRow("no key deployed") << QStringList() << Signature::Maker << false << false << Outcome::FormatError
+                                     << name;
+    QTest::newRow("quoted name") << QStringList{"--package-name", "\"x.zip\""} << Signature::Maker << false << true
+                                 << Outcome::FormatError << QString();
+    QTest::newRow("name not ending in zip")
+        << QStringList{"--package-name", "Korvan.exe"} << Signature::Maker << false << true << Outcome::FormatError
+        << QString();
+    QTest::newRow("parent folder as name")
+        << QStringList{"--package-name", "a/.."} << Signature::Maker << false << true << Outcome::FormatError
+        << QString();
+    QTest::newRow("cut off with Content-Length")
+        << QStringList{"--cut-after", cut} << Signature::Maker << false << true << Outcome::DownloadFailed
+        << QString();
+    // Without a length the end of the connection looks like the end of the
+    // body; the signature finds the missing half.
+    QTest::newRow("cut off without Content-Length")
+        << QStringList{"--cut-after", cut, "--no-content-length"} << Signature::Maker << false << true
+        << Outcome::FormatError << name;
+}
+
+void TestUpdateDownload::package()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(Signature, signature);
+    QFETCH(bool, changed);
+    QFETCH(bool, deployedKey);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, storedAs);
+
+    Server server;
+    QVERIFY(startServer(server, signature, changed, extra));
+    UpdateInstallation inst;
+    QVERIFY(inst.prepare(server.process->port(), deployedKey ? makerKeys().publicKey : QByteArray()));
+    QVERIFY(inst.installRecordingUpdater());
+    // Left over from an earlier download: removed when this one starts.
+    QVERIFY(writeTestFile(inst.buffer, "stale bytes of an old download"));
+    const QString oldPackage = inst.temp + QLatin1Char('/') + (storedAs.isEmpty() ? "other.zip" : storedAs);
+    QVERIFY(writeTestFile(oldPackage, "an old package of the same name"));
+    const QStringList outside = QDir(inst.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    MainWindowStandIn main;
+    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
+    QVERIFY(dialog);
+    QSignalSpy replies(managerOf(dialog), &QNetworkAccessManager::finished);
+    dialog->updateButton()->click();
+    QVERIFY(dialog->progressBar()->isVisible());
+    QVERIFY(!dialog->updateButton()->isEnabled());
+
+    const QString stored = storedAs.isEmpty() ? QString() : inst.temp + QLatin1Char('/') + storedAs;
+    if (outcome == Outcome::HandedOver) {
+        // Like main(): the application's loop runs until the dialog quits it.
+        QCOMPARE(runUntilQuit(), 0);
+        QVERIFY(!main.window.isVisible());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), nullptr);
+        QVERIFY(dialog->notesView()->toPlainText().endsWith(UpdateText::kHandedOver));
+        QCOMPARE(dialog->packagePath(), stored);
+        QCOMPARE(readTestFile(stored), server.package);
+        QVERIFY(!QFile::exists(inst.buffer));
+
+        QTRY_COMPARE_WITH_TIMEOUT(inst.updaterRuns().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 30000);
+        QCOMPARE(inst.updaterRuns(), QList<QStringList>({{stored, Platform::qAppName()}}));
+    } else {
+        const QString note =
+            outcome == Outcome::FormatError ? UpdateText::kFormatError : UpdateText::kDownloadFailed;
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->notesView()->toPlainText().endsWith(note), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 30000);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(main.window.isVisible());
+        QCOMPARE(dialog->parentWidget(), &main.window);
+        // Only a broken-off download may be tried again.
+        QCOMPARE(dialog->updateButton()->isEnabled(), outcome == Outcome::DownloadFailed);
+        QVERIFY(!QFile::exists(inst.updateRuns));
+        // A package that arrived whole is kept under its name, handed over or not.
+        if (!stored.isEmpty())
+            QVERIFY(QFile::exists(stored));
+        if (storedAs.isEmpty()) {
+            // No name taken: nothing renamed, no old package deleted, and the
+            // stale buffer is gone all the same.
+            QCOMPARE(readTestFile(oldPackage), QByteArray("an old package of the same name"));
+            QVERIFY(readTestFile(inst.buffer) != "stale bytes of an old download");
+        }
+    }
+    // Nothing lands beside the installation.
+    QCOMPARE(QDir(inst.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
+    QCOMPARE(readTestFile(server.process->requestLog()), QByteArray("GET /cv/Korvan\t\nGET /up/Korvan\t\n"));
+    delete dialog;
+}
+
+void TestUpdateDownload::updaterCannotStart_data()
+{
+    QTest::addColumn<QByteArray>("updater"); // empty: none at all
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no updater") << QByteArray() << 0;
+    // Without any execute bit not even root may run it.
+    QTest::newRow("updater not executable")
+        << QByteArray(kRecordingUpdater) << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+void TestUpdateDownload::updaterCannotStart()
+{
+    QFETCH(QByteArray, updater);
+    QFETCH(int, mode);
+    Server server;
+    QVERIFY(startServer(server, Signature::Maker, false, {}));
+    UpdateInstallation inst;
+    QVERIFY(inst.prepare(server.process->port(), makerKeys().publicKey));
+    if (!updater.isEmpty())
+        QVERIFY(writeTestFile(inst.updater, updater, QFile::Permissions(mode)));
+
+    MainWindowStandIn main;
+    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
+    QVERIFY(dialog);
+    dialog->updateButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->notesView()->toPlainText().endsWith(UpdateText::kUpdaterNotStarted), 30000);
+    QVERIFY(!dialog->notesView()->toPlainText().contains(UpdateText::kHandedOver));
+    // The program goes on: the dialog stays with its main window.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(main.window.isVisible());
+    QCOMPARE(dialog->parentWidget(), &main.window);
+    QCOMPARE(readTestFile(inst.temp + QLatin1Char('/') + QLatin1String(kPackageName)), server.package);
+    QVERIFY(!QFile::exists(inst.updateRuns));
+    delete dialog;
+}
+
+void TestUpdateDownload::retryAfterBreak()
+{
+    // The first server breaks off; the second, on the same port, sends it all.
+    Server broken;
+    QVERIFY(startServer(broken, Signature::Maker, false, {"--cut-after", QString::number(kPackageSize / 3)}));
+    const quint16 port = broken.process->port();
+    UpdateInstallation inst;
+    QVERIFY(inst.prepare(port, makerKeys().publicKey));
+    QVERIFY(inst.installRecordingUpdater());
+
+    MainWindowStandIn main;
+    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
+    QVERIFY(dialog);
+    dialog->updateButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->updateButton()->isEnabled(), 30000);
+    QVERIFY(dialog->notesView()->toPlainText().endsWith(UpdateText::kDownloadFailed));
+    QVERIFY(QFileInfo(inst.buffer).size() < kPackageSize);
+
+    broken.process->stop();
+    Server whole;
+    QVERIFY(startServer(whole, Signature::Maker, false, {"--port", QString::number(port)}));
+    dialog->updateButton()->click();
+    QCOMPARE(runUntilQuit(), 0);
+    const QString stored = inst.temp + QLatin1Char('/') + QLatin1String(kPackageName);
+    QCOMPARE(readTestFile(stored), whole.package);
+    QTRY_COMPARE_WITH_TIMEOUT(inst.updaterRuns(), QList<QStringList>({{stored, Platform::qAppName()}}), 30000);
+    delete dialog;
+}
+
+void TestUpdateDownload::closedWhileDownloading()
+{
+    // The package request is never answered.
+    Server server;
+    QVERIFY(startServer(server, Signature::Maker, false, {"--hang", "/up/"}));
+    UpdateInstallation inst;
+    QVERIFY(inst.prepare(server.process->port(), makerKeys().publicKey));
+    QVERIFY(inst.installRecordingUpdater());
+
+    MainWindowStandIn main;
+    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
+    QVERIFY(dialog);
+    dialog->updateButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(readTestFile(server.process->requestLog()).contains("GET /up/Korvan"), 30000);
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(main.window.isVisible());
+    QVERIFY(!QFile::exists(inst.updateRuns));
+}
+
+QTEST_MAIN(TestUpdateDownload)
+#include "tst_updatedownload.moc"
