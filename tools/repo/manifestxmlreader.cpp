@@ -465,8 +465,8 @@ private:
 
 QString ManifestElement::attribute(const char *attributeName) const
 {
-    for (const auto &[name, value] : attributes) {
-        if (name == QLatin1String(attributeName))
+    for (const auto &[key, value] : attributes) {
+        if (key == QLatin1String(attributeName))
             return value.trimmed();
     }
     return QString();
