@@ -32,6 +32,7 @@ const Key kKeys[] = {
     {"UpdatePort", &DeploymentValues::updatePort},
     {"UpdatePublicKey", &DeploymentValues::updatePublicKey},
     {"TrustedCaFile", &DeploymentValues::trustedCaFile},
+    {"CountLoopbackTraffic", &DeploymentValues::countLoopbackTraffic},
 };
 
 } // namespace
@@ -67,6 +68,12 @@ quint16 updatePortNumber()
     if (ok && port >= 1 && port <= 65535)
         return quint16(port);
     return quint16(kDefaultUpdatePort);
+}
+
+bool countsLoopbackTraffic()
+{
+    const QString value = deployment().countLoopbackTraffic.trimmed().toLower();
+    return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1");
 }
 
 QString hostUrl(const QString &scheme, const QString &host, const QString &path)

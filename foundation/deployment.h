@@ -25,6 +25,10 @@ struct DeploymentValues
     // installation directory); empty: the system's alone. The local demo and
     // tests use it for the stand-in server's throw-away authority.
     QString trustedCaFile;
+    // "true": the download speed counts traffic on the loopback interface
+    // too. Only for installations whose servers run on this machine (the
+    // local demo); otherwise local traffic is no download.
+    QString countLoopbackTraffic;
 };
 
 inline constexpr char kDeploymentFileName[] = "deploy.ini";
@@ -41,6 +45,9 @@ DeploymentValues defaultDeployment();
 // The update server's port as a number: updatePort when it is one from 1 to
 // 65535, else the default 11086.
 quint16 updatePortNumber();
+
+// countLoopbackTraffic read as a switch: "true", "yes" or "1" (any case).
+bool countsLoopbackTraffic();
 
 // scheme + "://" + host + path. A host may carry a port ("127.0.0.1:8443").
 QString hostUrl(const QString &scheme, const QString &host, const QString &path);

@@ -1,6 +1,6 @@
 #include "netinfothread.h"
 
-#include "netrate.h"
+#include "deployment.h"
 #include "procnetdevsource.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +9,7 @@
 NetInfoThread::NetInfoThread(QObject *parent)
     : QThread(parent)
     , m_source(std::make_unique<ProcNetDevSource>())
+    , m_loopback(countsLoopbackTraffic() ? NetRate::Loopback::Count : NetRate::Loopback::Skip)
 {
 }
 
@@ -22,6 +23,12 @@ void NetInfoThread::setCounterSource(std::unique_ptr<NetCounterSource> source)
     Q_ASSERT(!isRunning());
     if (source)
         m_source = std::move(source);
+}
+
+void NetInfoThread::setLoopback(NetRate::Loopback loopback)
+{
+    Q_ASSERT(!isRunning());
+    m_loopback = loopback;
 }
 
 void NetInfoThread::setPeriod(int milliseconds)
@@ -84,7 +91,7 @@ void NetInfoThread::run()
         NetCounters current;
         const bool read = m_source->read(&current);
         if (read && havePrevious) {
-            const quint64 bytes = NetRate::receivedBetween(previous, current);
+            const quint64 bytes = NetRate::receivedBetween(previous, current, m_loopback);
             const quint64 perSecond = bytes * 1000 / quint64(m_periodMs);
             if (!emitUnlessStopped(NetRate::rateText(perSecond)))
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netcountersource.h"
+#include "netrate.h"
 
 #include <QMutex>
 #include <QThread>
@@ -37,6 +38,10 @@ public:
     // always per second.
     void setPeriod(int milliseconds);
     int period() const { return m_periodMs; }
+    // Whether loopback traffic counts; the deployment's CountLoopbackTraffic
+    // unless set. Call while stopped.
+    void setLoopback(NetRate::Loopback loopback);
+    NetRate::Loopback loopback() const { return m_loopback; }
 
     // Starts a run with the caller's priority unless one is going.
     void startSampling();
@@ -62,4 +67,5 @@ private:
     QWaitCondition m_wake;
     std::unique_ptr<NetCounterSource> m_source;
     int m_periodMs = kDefaultPeriodMs;
+    NetRate::Loopback m_loopback;
 };

@@ -6,11 +6,11 @@
 
 namespace NetRate {
 
-quint64 receivedBetween(const NetCounters &before, const NetCounters &after)
+quint64 receivedBetween(const NetCounters &before, const NetCounters &after, Loopback loopback)
 {
     quint64 sum = 0;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (it.key() == QLatin1String(kLoopbackInterface))
+        if (loopback == Loopback::Skip && it.key() == QLatin1String(kLoopbackInterface))
             continue;
         const auto old = before.constFind(it.key());
         if (old == before.cend())

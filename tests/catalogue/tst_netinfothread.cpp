@@ -1,6 +1,8 @@
+#include "deployment.h"
 #include "netinfothread.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -92,6 +94,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_texts.size(), 1, 30000);
         sampler.stop();
         QCOMPARE(m_texts, QStringList{QStringLiteral("80.00 KB/s")});
+    }
+
+    void loopbackCountsWhenTheDeploymentSaysSo()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("deploy.ini"));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Deployment]\nCountLoopbackTraffic=true\n");
+        file.close();
+        loadDeployment(ini);
+        NetInfoThread sampler;
+        loadDeployment(dir.filePath(QStringLiteral("missing.ini")));
+        QCOMPARE(sampler.loopback(), NetRate::Loopback::Count);
+        QCOMPARE(NetInfoThread().loopback(), NetRate::Loopback::Skip);
+
+        // Only the loopback counter moves: a billion bytes a reading.
+        watch(&sampler, [](int) { return kSinceBoot; });
+        sampler.startSampling();
+        QTRY_VERIFY(!m_texts.isEmpty());
+        sampler.stop();
+        QCOMPARE(m_texts.first(), NetRate::rateText(Q_UINT64_C(1000000000) * 1000 / kFastPeriodMs));
     }
 
     void noTrafficReadsZero()

@@ -55,29 +55,35 @@ private slots:
         QTest::addColumn<NetCounters>("before");
         QTest::addColumn<NetCounters>("after");
         QTest::addColumn<quint64>("bytes");
+        QTest::addColumn<bool>("countLoopback");
 
-        QTest::newRow("one interface") << NetCounters{{"eth0", 1000}} << NetCounters{{"eth0", 82920}} << quint64(81920);
+        QTest::newRow("one interface") << NetCounters{{"eth0", 1000}} << NetCounters{{"eth0", 82920}} << quint64(81920) << false;
         QTest::newRow("sum of interfaces")
-            << NetCounters{{"eth0", 100}, {"wlan0", 5}} << NetCounters{{"eth0", 400}, {"wlan0", 10}} << quint64(305);
+            << NetCounters{{"eth0", 100}, {"wlan0", 5}} << NetCounters{{"eth0", 400}, {"wlan0", 10}} << quint64(305) << false;
         QTest::newRow("loopback left out")
-            << NetCounters{{"lo", 0}, {"eth0", 0}} << NetCounters{{"lo", 999999}, {"eth0", 7}} << quint64(7);
+            << NetCounters{{"lo", 0}, {"eth0", 0}} << NetCounters{{"lo", 999999}, {"eth0", 7}} << quint64(7) << false;
         QTest::newRow("interface that came up counts nothing yet")
-            << NetCounters{{"eth0", 10}} << NetCounters{{"eth0", 20}, {"tun0", 5000000}} << quint64(10);
+            << NetCounters{{"eth0", 10}} << NetCounters{{"eth0", 20}, {"tun0", 5000000}} << quint64(10) << false;
         QTest::newRow("interface that went away counts nothing")
-            << NetCounters{{"eth0", 10}, {"tun0", 5000000}} << NetCounters{{"eth0", 20}} << quint64(10);
+            << NetCounters{{"eth0", 10}, {"tun0", 5000000}} << NetCounters{{"eth0", 20}} << quint64(10) << false;
         QTest::newRow("interface made anew counts what it holds")
-            << NetCounters{{"eth0", 10}, {"tun0", 5000000}} << NetCounters{{"eth0", 20}, {"tun0", 300}} << quint64(310);
+            << NetCounters{{"eth0", 10}, {"tun0", 5000000}} << NetCounters{{"eth0", 20}, {"tun0", 300}} << quint64(310) << false;
         QTest::newRow("64-bit counters")
             << NetCounters{{"eth0", Q_UINT64_C(0x100000000)}} << NetCounters{{"eth0", Q_UINT64_C(0x100001000)}}
-            << quint64(4096);
-        QTest::newRow("no traffic") << NetCounters{{"eth0", 5}} << NetCounters{{"eth0", 5}} << quint64(0);
+            << quint64(4096) << false;
+        QTest::newRow("no traffic") << NetCounters{{"eth0", 5}} << NetCounters{{"eth0", 5}} << quint64(0) << false;
+        QTest::newRow("loopback counted when asked")
+            << NetCounters{{"lo", 0}, {"eth0", 0}} << NetCounters{{"lo", 999999}, {"eth0", 7}} << quint64(1000006) << true;
     }
     void receivedBetween()
     {
         QFETCH(NetCounters, before);
         QFETCH(NetCounters, after);
         QFETCH(quint64, bytes);
-        QCOMPARE(NetRate::receivedBetween(before, after), bytes);
+        QFETCH(bool, countLoopback);
+        QCOMPARE(NetRate::receivedBetween(before, after,
+                                          countLoopback ? NetRate::Loopback::Count : NetRate::Loopback::Skip),
+                 bytes);
     }
 
     void rateText_data()

@@ -261,6 +261,9 @@ bool DemoSetup::writeDeployment(const QString &publicKey)
         QStringLiteral("UpdatePort=%1").arg(m_options.port),
         QStringLiteral("UpdatePublicKey=") + publicKey,
         QStringLiteral("TrustedCaFile=") + caFile(),
+        // Every server of the demo is on loopback: without this the speed
+        // would read 0.00 B/s throughout.
+        QStringLiteral("CountLoopbackTraffic=true"),
     };
     return writeIfChanged(installationPath() + QLatin1Char('/') + QLatin1String(kDeploymentFileName),
                           lines.join(QLatin1Char('\n')).toUtf8() + '\n');
