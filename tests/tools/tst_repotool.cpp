@@ -1,6 +1,10 @@
 #include "repofixture.h"
+#include "repotool.h"
+#include "repoworkspace.h"
+#include "testfiles.h"
 #include "treesnapshot.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -270,6 +274,46 @@ private slots:
              RepoFixture::kManifestName});
         QCOMPARE(QDir(workspaceFile(".repo/manifests/sys_groups")).entryList({"*.json"}),
                  QStringList({"01_boards.json", "03_new.json"}));
+    }
+
+    // A sync of projects uses a manifest updated moments ago as it stands
+    // (a queue of downloads would fetch it for every project); any other
+    // record has it fetched first. A sync of the manifest itself always does.
+    void projectSyncUsesAFreshManifest_data()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QTest::addColumn<QByteArray>("stamp"); // null: no record
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("updated moments ago") << QByteArray::number(now - 1000) << false;
+        QTest::newRow("updated over a minute ago") << QByteArray::number(now - RepoTool::kManifestFreshMs - 1000)
+                                                   << true;
+        QTest::newRow("a record from the future: the clock was set back")
+            << QByteArray::number(now + RepoTool::kManifestFreshMs) << true;
+        QTest::newRow("an unreadable record") << QByteArray("soon") << true;
+        QTest::newRow("no record") << QByteArray() << true;
+    }
+    void projectSyncUsesAFreshManifest()
+    {
+        QFETCH(QByteArray, stamp);
+        QFETCH(bool, fetched);
+        QVERIFY(m_fixture->initWorkspace());
+        RepoFixture::Project added;
+        added.name = "board-a/added";
+        added.withRepository = false;
+        m_fixture->addProject(added);
+        QVERIFY(m_fixture->commitManifest());
+        const QString stampFile = RepoWorkspace(m_fixture->workspacePath()).manifestStampFile();
+        if (!stamp.isNull())
+            QVERIFY(writeTestFile(stampFile, stamp));
+
+        run({"sync", "--force-sync", "common/sdk"});
+        QCOMPARE(run({"list", "-a", "-n"}).join('\n').contains("board-a/added"), fetched);
+        // Brought up to date now: the next project sync leaves it alone.
+        if (fetched)
+            QVERIFY(readFile(stampFile).toLongLong() > QDateTime::currentMSecsSinceEpoch() - RepoTool::kManifestFreshMs);
+
+        run({"sync", RepoFixture::kManifestName});
+        QVERIFY(run({"list", "-a", "-n"}).join('\n').contains("board-a/added"));
     }
 
     void forceSyncOverwritesLocalChanges()

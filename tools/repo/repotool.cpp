@@ -10,6 +10,7 @@
 
 #include "platform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,7 +227,29 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
         m_error = QStringLiteral("the manifest repository has no branch \"%1\"").arg(branch);
         return false;
     }
+    stampManifest(workspace);
     return true;
+}
+
+void RepoTool::stampManifest(const RepoWorkspace &workspace)
+{
+    // Only an optimisation: a stamp that cannot be written makes the next
+    // sync update the manifest again.
+    QFile stamp(workspace.manifestStampFile());
+    if (stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stamp.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+}
+
+bool RepoTool::manifestIsFresh(const RepoWorkspace &workspace) const
+{
+    QFile stamp(workspace.manifestStampFile());
+    if (!stamp.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const qint64 updated = stamp.read(32).trimmed().toLongLong(&ok);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - updated;
+    // A stamp from the future (the clock was set back) counts as old.
+    return ok && age >= 0 && age < kManifestFreshMs;
 }
 
 // git's own maintenance after a fetch is a process of its own at every
@@ -310,6 +333,7 @@ int RepoTool::init(const RepoArguments &arguments)
             cleanUp();
             return fail(QStringLiteral("cannot move the manifest checkout to %1").arg(workspace.manifestsDir()));
         }
+        stampManifest(workspace);
     }
     m_out.writeLine(QStringLiteral("repo has been initialized in %1").arg(workspace.root()));
     return kSuccess;
@@ -321,9 +345,12 @@ int RepoTool::sync(const RepoArguments &arguments)
     if (!checkInitialised(workspace))
         return fail(m_error);
 
+    const bool manifestNamed = arguments.projects.isEmpty()
+                               || arguments.projects.contains(QLatin1String(kManifestProjectName));
     QString branch;
     RepoManifest manifest;
-    if (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)
+    if (((manifestNamed || !manifestIsFresh(workspace))
+         && (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)))
         || !loadManifest(workspace, &manifest))
         return fail(m_error);
 

@@ -29,6 +29,11 @@ QString RepoWorkspace::manifestFile() const
     return manifestsDir() + QLatin1Char('/') + QLatin1String(kManifestFile);
 }
 
+QString RepoWorkspace::manifestStampFile() const
+{
+    return repoDir() + QStringLiteral("/manifests.updated");
+}
+
 bool RepoWorkspace::isInitialised() const
 {
     return QFileInfo(manifestsDir()).isDir();
