@@ -38,8 +38,8 @@ public:
     // Output of the task, appended as it arrives. The progress follows the
     // latest shown line that carries a percentage (progresspattern.h).
     void appendLog(const QString &text);
-    // Everything appended, unchanged.
-    const QString &log() const { return m_log.text(); }
+    // Some output was appended.
+    bool hasLog() const { return !m_log.isEmpty(); }
     const TaskLog &taskLog() const { return m_log; }
     // The lines as shown, each followed by "\n" (tasklog.h).
     QString displayLog() const { return m_log.displayText(); }
