@@ -303,6 +303,13 @@ void QtLoginDialog::sendLoginRequest(const QString &name, const QString &passwor
     m_requestTimer->start(m_requestTimeoutMs);
 }
 
+void QtLoginDialog::setRequestTimeout(int milliseconds)
+{
+    m_requestTimeoutMs = milliseconds;
+    if (m_requestTimer->isActive())
+        m_requestTimer->start(milliseconds);
+}
+
 void QtLoginDialog::SltNetmanagerFinished(QNetworkReply *reply)
 {
     reply->deleteLater();

@@ -45,9 +45,10 @@ public:
 
     bool requestInFlight() const { return inFlight; }
 
-    // 30 s unless a test sets less.
+    // 30 s unless a test sets less. A new limit also applies to a request
+    // on its way, counted from the call.
     int requestTimeout() const { return m_requestTimeoutMs; }
-    void setRequestTimeout(int milliseconds) { m_requestTimeoutMs = milliseconds; }
+    void setRequestTimeout(int milliseconds);
 
     static constexpr int kWidth = 225;
     static constexpr int kHeight = 336;

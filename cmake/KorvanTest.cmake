@@ -15,9 +15,24 @@
 # root, as in CI, only that run proves anything. It is skipped, saying why,
 # when ctest does not run as root (the normal run is then unprivileged
 # already) and when nobody cannot reach the binary.
+#
+# In the sanitizer build (KORVAN_ASAN) a test named in
+# cmake/SanitizerSkips.cmake is built but only registered as skipped, with
+# its reason.
 find_program(KORVAN_XVFB_RUN xvfb-run)
 set(KORVAN_UNPRIVILEGED_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-unprivileged.sh)
 set(KORVAN_SKIP_RETURN_CODE 77)
+# Seconds a test may run. The sanitizers make every program several times
+# slower, the web engine's most of all.
+set(KORVAN_TEST_TIMEOUT 300)
+if(KORVAN_ASAN)
+  set(KORVAN_TEST_TIMEOUT 900)
+  include(${CMAKE_CURRENT_LIST_DIR}/SanitizerSkips.cmake)
+  # Kept loaded in web-engine tests, so the leak check does not take what it
+  # holds at exit for leaks (tests/support/webenginetestmain.h).
+  find_file(KORVAN_MESA_SOFTWARE_DRIVER swrast_dri.so
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri NO_DEFAULT_PATH)
+endif()
 
 function(korvan_add_test NAME)
   cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED" "" "SOURCES;LIBS" ${ARGN})
@@ -32,17 +47,33 @@ function(korvan_add_test NAME)
   korvan_test_environment(env ${envroot})
   set(common)
   if(KORVAN_ASAN)
-    # Full stacks, so the suppressions can name the library a leak comes from.
-    list(APPEND common "ASAN_OPTIONS=fast_unwind_on_malloc=0"
-                       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    # Fast stacks: unwinding through the tables of libraries built without
+    # frame pointers at every allocation makes a test that loads the
+    # system's certificate authorities run for many minutes. The first frame
+    # still names the library that allocated, which is what the suppressions
+    # match.
+    list(APPEND common "ASAN_OPTIONS=fast_unwind_on_malloc=1"
+                       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+                       "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 
+  korvan_sanitizer_skip_reason(${NAME} skipreason)
+  if(skipreason)
+    # Registered, so ctest lists it as skipped and says why.
+    add_test(NAME ${NAME} COMMAND sh -c "echo \"skipped under the sanitizers: $1\"; exit $2" sh
+                                       "${skipreason}" ${KORVAN_SKIP_RETURN_CODE})
+    set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
+    return()
+  endif()
   if(T_WEBENGINE)
     if(NOT KORVAN_XVFB_RUN)
       message(FATAL_ERROR "xvfb-run is needed for the web-engine test ${NAME}")
     endif()
     add_test(NAME ${NAME}
              COMMAND ${KORVAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${NAME}>)
+    if(KORVAN_ASAN AND KORVAN_MESA_SOFTWARE_DRIVER)
+      list(APPEND env "KORVAN_TEST_KEEP_LOADED=${KORVAN_MESA_SOFTWARE_DRIVER}")
+    endif()
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1"
                     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync")
     set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK xvfb)
@@ -51,7 +82,7 @@ function(korvan_add_test NAME)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(APPEND env ${common})
-  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KORVAN_TEST_TIMEOUT})
 
   if(T_UNPRIVILEGED)
     if(T_WEBENGINE)
@@ -65,7 +96,7 @@ function(korvan_add_test NAME)
              COMMAND sh ${KORVAN_UNPRIVILEGED_RUNNER} ${nobodyroot} ${KORVAN_SKIP_RETURN_CODE}
                      $<TARGET_FILE:${NAME}>)
     set_tests_properties(${NAME}_unprivileged PROPERTIES
-      ENVIRONMENT "${nobodyenv}" TIMEOUT 300 SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
+      ENVIRONMENT "${nobodyenv}" TIMEOUT ${KORVAN_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
   endif()
 endfunction()
 
@@ -80,4 +111,18 @@ function(korvan_test_environment OUT root)
     "XDG_CACHE_HOME=${root}/home/.cache"
     "LC_ALL=C.UTF-8"
     PARENT_SCOPE)
+endfunction()
+
+# korvan_sanitizer_skip_reason(NAME OUT): why the sanitizer build does not run
+# test NAME (cmake/SanitizerSkips.cmake), or nothing.
+function(korvan_sanitizer_skip_reason NAME OUT)
+  set(reason)
+  if(KORVAN_ASAN)
+    list(FIND KORVAN_SANITIZER_SKIPS ${NAME} at)
+    if(at GREATER_EQUAL 0)
+      math(EXPR at "${at} + 1")
+      list(GET KORVAN_SANITIZER_SKIPS ${at} reason)
+    endif()
+  endif()
+  set(${OUT} "${reason}" PARENT_SCOPE)
 endfunction()

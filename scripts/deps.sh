@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Korvan
 # need, when any of them is missing. Uses sudo when not run as root.
+#
+#   scripts/deps.sh [LIST...]
+#
+# Each LIST adds a group of packages that only one script needs:
+#   fuzz   clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -22,6 +27,13 @@ packages=(
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy
 )
+
+for list in "$@"; do
+  case "$list" in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "deps.sh: no package list named $list" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -32,7 +32,9 @@ NetCounters ProcNetDevSource::parse(const QByteArray &text)
         const quint64 received = fields.constFirst().toULongLong(&ok);
         if (name.isEmpty() || !ok)
             continue;
-        counters.insert(QString::fromUtf8(name), received);
+        // By size: the QByteArray overload stops at a NUL, which would turn
+        // a garbled name into an empty one or into another interface's.
+        counters.insert(QString::fromUtf8(name.constData(), name.size()), received);
     }
     return counters;
 }

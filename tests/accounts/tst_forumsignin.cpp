@@ -274,24 +274,26 @@ private slots:
     }
 
     // A forum that never answers: the request is abandoned after the time
-    // limit (shortened here) and the button works again.
+    // limit and the button works again. The limit is cut short only once
+    // the forum holds the request, so a slow machine cannot abandon it
+    // before it is sent.
     void neverAnswered()
     {
         auto silent = startOther({QStringLiteral("--hang"), QLatin1String(ForumLogin::kLoginPath)});
         QVERIFY(silent);
         newDialog();
-        QCOMPARE(m_dialog->requestTimeout(), 30000);
-        m_dialog->setRequestTimeout(300);
+        QCOMPARE(m_dialog->requestTimeout(), QtLoginDialog::kRequestTimeoutMs);
         type(kAmy.nameText(), kAmy.passwordText());
-        press();
-        QVERIFY(m_dialog->requestInFlight());
-        QTRY_COMPARE_WITH_TIMEOUT(signInRequests(*silent).size(), 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->requestInFlight(), kWaitMs);
-        QVERIFY(!g_isLoggedIn);
-        press();
-        QVERIFY(m_dialog->requestInFlight());
-        QTRY_COMPARE_WITH_TIMEOUT(signInRequests(*silent).size(), 2, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->requestInFlight(), kWaitMs);
+        for (int sent = 1; sent <= 2; ++sent) {
+            m_dialog->setRequestTimeout(QtLoginDialog::kRequestTimeoutMs);
+            press();
+            QVERIFY(m_dialog->requestInFlight());
+            QTRY_COMPARE_WITH_TIMEOUT(signInRequests(*silent).size(), sent, kWaitMs);
+            QVERIFY(m_dialog->requestInFlight());
+            m_dialog->setRequestTimeout(0);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->requestInFlight(), kWaitMs);
+            QVERIFY(!g_isLoggedIn);
+        }
     }
 
     // What the sign-in button sends and stores depending on where the

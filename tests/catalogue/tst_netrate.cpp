@@ -42,6 +42,9 @@ private slots:
         QTest::newRow("no name") << QByteArray(": 10 1 0\neth0: 5 1\n") << NetCounters{{"eth0", 5}};
         QTest::newRow("counter not a number") << QByteArray("eth0: x 1 0\neth1: -4 1\n") << NetCounters();
         QTest::newRow("no counter") << QByteArray("eth0:\n") << NetCounters();
+        QTest::newRow("a NUL keeps a name whole")
+            << QByteArray("a\0b: 7 1\n\0c: 6 1\na: 5 1\n", 24)
+            << NetCounters{{QString::fromUtf8("a\0b", 3), 7}, {QString::fromUtf8("\0c", 2), 6}, {"a", 5}};
     }
     void parseSkipsWhatIsNoInterface()
     {
