@@ -40,7 +40,10 @@ void TreeRowStore::clear()
     // Emptied before the rows go, so nothing a row's destructor might reach
     // sees a half-cleared store.
     const QMap<int, QtTreeWidgetItem *> rows = std::exchange(m_items, {});
-    m_childPaths.clear(); // keeps its buckets, and the pool its entries' memory
+    // Sized for as many paths again: a tree is usually filled again at once.
+    const int paths = m_childPaths.size();
+    m_childPaths.clear();
+    m_childPaths.reserve(paths);
     for (QtTreeWidgetItem *row : rows) {
         row->m_store = nullptr;
         delete row;
@@ -69,7 +72,7 @@ QtTreeWidgetItem *TreeRowStore::rowById(int id) const
 
 bool TreeRowStore::containsPath(const QString &path) const
 {
-    return m_childPaths.find(path) != m_childPaths.end();
+    return m_childPaths.contains(path);
 }
 
 void TreeRowStore::markSynced(const QString &projectName)
@@ -113,6 +116,6 @@ void TreeRowStore::forgetChildPath(const QString &path)
     const auto it = m_childPaths.find(path);
     if (it == m_childPaths.end())
         return;
-    if (--it->second <= 0)
+    if (--it.value() <= 0)
         m_childPaths.erase(it);
 }

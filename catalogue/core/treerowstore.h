@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory_resource>
-#include <unordered_map>
-
 class QtTreeWidgetItem;
 
 // The rows of one painted tree: the top-level rows by id, which the store
@@ -57,17 +54,6 @@ private:
     void forgetChildPath(const QString &path);
     void release(QtTreeWidgetItem *row);
 
-    struct PathHash
-    {
-        size_t operator()(const QString &path) const noexcept { return qHash(path); }
-    };
-
     QMap<int, QtTreeWidgetItem *> m_items;
-    // The index's entries come from a pool that keeps their memory when the
-    // tree is cleared: a view is usually filled again at once, and refilling
-    // from freed scattered heap chunks cost 10,000 rows more than ten times
-    // 1,000 rows.
-    std::pmr::unsynchronized_pool_resource m_pathPool;
-    // path -> how many children of top-level rows have it
-    std::pmr::unordered_map<QString, int, PathHash> m_childPaths{&m_pathPool};
+    QHash<QString, int> m_childPaths; // path -> how many children of top-level rows have it
 };
