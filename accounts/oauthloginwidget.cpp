@@ -4,15 +4,13 @@
 #include "deployment.h"
 #include "oauthcookie.h"
 #include "qttitlebar.h"
-#include "webpage.h"
+#include "webengine.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <QNetworkCookie>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace {
 constexpr char kLabelSheet[] = "QLabel {font: 18px; color: #333333; background-color: #ffffff;}";
@@ -33,12 +31,16 @@ OAuthLoginWidget::OAuthLoginWidget(const OAuthService &service, QWidget *parent)
     titleBar->setTitle(QString::fromUtf8(service.title));
     connect(titleBar, &QtTitleBar::signalCloseWindow, this, &QDialog::reject);
 
-    m_view = new QWebEngineView(this);
-    m_view->setPage(new WebPage(m_view));
-    if (service.viewWaitsForPage)
-        connect(m_view, &QWebEngineView::loadFinished, this, &OAuthLoginWidget::SltWebLoadFinished);
-    connect(m_view->page()->profile()->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            &OAuthLoginWidget::SltCookieAdded);
+    // By name: the engine's types are known to its module only (webengine.h).
+    if (WebEngine *engine = WebEngine::instance()) {
+        m_view = engine->createView(WebEngine::PlainView, this);
+        if (service.viewWaitsForPage)
+            connect(m_view, SIGNAL(loadFinished(bool)), this, SLOT(SltWebLoadFinished(bool)));
+        connect(engine->cookieStore(), SIGNAL(cookieAdded(QNetworkCookie)), this,
+                SLOT(SltCookieAdded(QNetworkCookie)));
+    } else {
+        m_view = new QWidget(this); // no page can be shown: startLogin says so
+    }
 
     m_label = new QLabel(QString::fromUtf8(service.startText), this);
     m_label->setAlignment(Qt::AlignCenter);
@@ -66,7 +68,12 @@ void OAuthLoginWidget::showStartState()
 int OAuthLoginWidget::startLogin()
 {
     showStartState();
-    m_view->load(QUrl(hostUrl(QStringLiteral("https"), deployment().forumHost, QLatin1String(m_service.path))));
+    const QUrl start(hostUrl(QStringLiteral("https"), deployment().forumHost, QLatin1String(m_service.path)));
+    if (!m_view->setProperty("url", start)) {
+        m_view->hide();
+        m_label->show();
+        m_label->setText(QString::fromUtf8(kLoadFailedText));
+    }
     return exec();
 }
 

@@ -5,7 +5,6 @@
 
 class QLabel;
 class QNetworkCookie;
-class QWebEngineView;
 
 // What tells the QQ and the GitHub sign-in windows apart.
 struct OAuthService
@@ -35,7 +34,8 @@ public:
     // After a sign-in the user name followed by the service's suffix; empty before.
     QString userInfo() const { return m_userText; }
 
-    QWebEngineView *webView() const { return m_view; }
+    // The engine view (a QWebEngineView, webengine.h).
+    QWidget *webView() const { return m_view; }
     QLabel *statusLabel() const { return m_label; }
 
     static constexpr int kWidth = 1024;
@@ -54,7 +54,7 @@ private:
     void showStartState();
 
     const OAuthService &m_service;
-    QWebEngineView *m_view = nullptr;
+    QWidget *m_view = nullptr;
     QLabel *m_label = nullptr;
     QString m_userText;
     // The sign-in cookie has been read: later page loads leave the label as it is.

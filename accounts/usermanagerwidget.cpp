@@ -11,13 +11,12 @@
 #include "qtqqloginwidget.h"
 #include "qtsqlitemanager.h"
 #include "qtweixinloginwidget.h"
+#include "webengine.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 #include <memory>
 
@@ -156,7 +155,10 @@ void UserManagerWidget::SltMenuTriggled(QAction *action)
 
 void UserManagerWidget::Logout()
 {
-    QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+    // Starts the web engine when no page has yet: its stored cookies (the
+    // QQ and GitHub sign-ins) outlive the program.
+    if (WebEngine *engine = WebEngine::instance())
+        engine->deleteAllCookies();
     g_isLoggedIn = false;
     m_glyph = QChar(Glyph::User1);
     SltLoginResult(QString());

@@ -7,21 +7,6 @@
 #include "startup.h"
 
 #include <QNetworkProxyFactory>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-
-namespace {
-
-void setWebEngineDefaults()
-{
-    QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    QNetworkProxyFactory::setUseSystemConfiguration(false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-    QWebEngineProfile::defaultProfile()->setUseForGlobalCertificateVerification(true);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,7 +28,11 @@ int main(int argc, char *argv[])
     initAppEnvironment();
     CertTrust::trustDeploymentAuthorities(g_appDirPath);
     refreshAutoStart();
-    setWebEngineDefaults();
+    // Qt's requests and, once started, the web engine's use the
+    // application's proxy (none) rather than the desktop's.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    // The web engine is not touched here: it starts, with its settings
+    // (WebEngineDefaults), when the first page is made.
 
     QObject::connect(&app, &QtSingleApplication::messageReceived, &app, [](const QString &) {
         qInfo("single instance: activation requested by a second start");

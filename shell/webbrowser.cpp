@@ -5,7 +5,7 @@
 #include "iconhelper.h"
 #include "qtmessagetip.h"
 #include "systembrowser.h"
-#include "webview.h"
+#include "webengine.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -96,29 +96,50 @@ WebBrowser::WebBrowser(QWidget *parent)
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(kProgressBarHeight);
 
-    m_view = new WebView(this);
-    ensureViewsDeletedAtExit();
-    connect(m_backButton, &QToolButton::clicked, m_view, &QWebEngineView::back);
-    connect(m_view, &QWebEngineView::loadStarted, this, &WebBrowser::loadStarted);
-    connect(m_view, &QWebEngineView::loadProgress, this, &WebBrowser::loadProgress);
-    connect(m_view, &QWebEngineView::loadFinished, this, &WebBrowser::loadFinished);
-    connect(m_view, &QWebEngineView::urlChanged, this, &WebBrowser::urlChanged);
-    m_view->load(startPage());
-    m_view->show();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(strip);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_view, 1);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(strip);
+    m_layout->addWidget(m_progress);
 }
 
 WebBrowser::~WebBrowser()
 {
+    if (!m_view)
+        return;
     // Unparented first, or the widget destructor would delete it at once.
     m_view->setParent(nullptr);
     m_view->deleteLater();
+}
+
+QWidget *WebBrowser::view()
+{
+    if (m_view)
+        return m_view;
+    WebEngine *engine = WebEngine::instance();
+    if (!engine)
+        return nullptr;
+    m_view = engine->createView(WebEngine::BrowserView, this);
+    // After the view: its page has started the engine, whose own post
+    // routine must run after this one.
+    ensureViewsDeletedAtExit();
+    // By name: the engine's types are known to its module only (webengine.h).
+    connect(m_backButton, SIGNAL(clicked()), m_view, SLOT(back()));
+    connect(m_view, SIGNAL(loadStarted()), this, SLOT(loadStarted()));
+    connect(m_view, SIGNAL(loadProgress(int)), this, SLOT(loadProgress(int)));
+    connect(m_view, SIGNAL(loadFinished(bool)), this, SLOT(loadFinished(bool)));
+    connect(m_view, SIGNAL(urlChanged(QUrl)), this, SLOT(urlChanged(QUrl)));
+    m_layout->addWidget(m_view, 1);
+    m_view->setProperty("url", m_pendingUrl.isValid() ? m_pendingUrl : startPage());
+    m_pendingUrl.clear();
+    m_view->show();
+    return m_view;
+}
+
+void WebBrowser::showEvent(QShowEvent *event)
+{
+    view();
+    QWidget::showEvent(event);
 }
 
 QToolButton *WebBrowser::addToolButton(QChar glyph, const QString &toolTip)
@@ -140,7 +161,11 @@ void WebBrowser::loadUrl(const QString &url, const QString &share)
         return;
     }
     m_loadedUrl = url;
-    m_view->load(address);
+    if (!m_view) {
+        m_pendingUrl = address;
+        return;
+    }
+    m_view->setProperty("url", address);
     m_view->show();
 }
 
@@ -148,7 +173,8 @@ void WebBrowser::SltTitleBarClicke(int index)
 {
     switch (index) {
     case Reload:
-        m_view->reload();
+        if (m_view)
+            QMetaObject::invokeMethod(m_view, "reload");
         break;
     case CopyLink:
         QApplication::clipboard()->setText(m_loadedUrl);

@@ -7,11 +7,17 @@
 class QButtonGroup;
 class QProgressBar;
 class QToolButton;
-class WebView;
+class QVBoxLayout;
 
 // A web page with its tool bar (back, reload, copy link, open in the desktop
 // browser, share) and a thin load-progress bar. The shared browser window
 // holds one; the product view embeds another for a product's details page.
+//
+// The engine view is made only when the page is first shown (or view() is
+// called): the first view in the process starts the web engine, which the
+// program does not start for pages nobody has looked at. Until then loadUrl
+// only records the address, which the view then loads in place of the
+// start page.
 class WebBrowser : public QWidget
 {
     Q_OBJECT
@@ -19,7 +25,6 @@ public:
     // Ids of the tool bar's buttons in its button group (back has none).
     enum ToolButton { Reload = 0, CopyLink = 1, OpenInBrowser = 2, Share = 3 };
 
-    // Loads the start page at once.
     explicit WebBrowser(QWidget *parent = nullptr);
     // The view goes with deleteLater: the engine may still be delivering one
     // of the view's signals when its page widget is destroyed.
@@ -38,15 +43,22 @@ public:
     // The address the view shows now; opened by "open in browser". Until the
     // first page reports one, the maker's web site.
     QUrl currentUrl() const { return m_currentUrl; }
-    WebView *view() const { return m_view; }
+    // The engine view (a WebView, webengine.h), made on the first call (see
+    // above), which loads the address last accepted by loadUrl or else the
+    // start page. Null only when the engine's module cannot be loaded.
+    QWidget *view();
+    bool hasView() const { return m_view != nullptr; }
 
-    // The page every browser made afterwards loads first. Tests set
-    // about:blank so that nothing reaches the network.
+    // The page a view loads first when no address was given before it was
+    // made. Tests set about:blank so that nothing reaches the network.
     static void setStartPage(const QUrl &url);
     static QUrl startPage();
 
     static constexpr int kGlyphPointSize = 9;
     static constexpr int kTipMs = 2000;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void SltTitleBarClicke(int index);
@@ -61,7 +73,10 @@ private:
     QToolButton *m_backButton = nullptr;
     QButtonGroup *m_buttons = nullptr;
     QProgressBar *m_progress = nullptr;
-    WebView *m_view = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_view = nullptr;
+    // Accepted by loadUrl before the view was made.
+    QUrl m_pendingUrl;
     QString m_loadedUrl;
     QString m_shareText;
     QUrl m_currentUrl;

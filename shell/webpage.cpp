@@ -1,13 +1,13 @@
 #include "webpage.h"
 
 #include "certtrust.h"
+#include "webenginedefaults.h"
 
 #include <QDebug>
 #include <QWebEngineCertificateError>
-#include <QWebEngineProfile>
 
 WebPage::WebPage(QObject *parent)
-    : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent)
+    : QWebEnginePage(WebEngineDefaults::profile(), parent)
 {
 }
 

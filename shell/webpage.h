@@ -2,7 +2,8 @@
 
 #include <QWebEnginePage>
 
-// A page on the web engine's default profile that also trusts the
+// A page on the web engine's default profile (with the program's settings,
+// WebEngineDefaults; the first page starts the engine) that also trusts the
 // authorities this process added (CertTrust, foundation/certtrust.h): the
 // engine's own certificate store knows only the system's. A certificate error
 // is accepted only when the server's chain verifies for the page's host

@@ -1,6 +1,6 @@
 #include "webview.h"
 
-#include "systembrowser.h"
+#include "webaddress.h"
 #include "webpage.h"
 
 WebView::WebView(QWidget *parent)

@@ -1,18 +1,35 @@
-// Start-up, each iteration a new process: from starting the process to the
-// first paint of its window, for a bare Qt Widgets program showing one
-// window and for the main window with a catalogue of 200 files x 50
-// products; and for the main window, to the first paint after the catalogue
-// has loaded (the 100 ms start timer, the load and the first product's page).
+// Start-up, each start a new process: from starting the process to the first
+// paint of its window, for a bare Qt Widgets program showing one window and
+// for the main window with a catalogue of 200 files x 50 products; and for
+// the main window, to the first paint after the catalogue has loaded (the
+// 100 ms start timer, the load and the first product).
+//
+// Before the timed benchmarks it prints, from starts taken in turn:
+// - the median time to first paint of the bare program, of the same program
+//   only linked with Qt WebEngine (the cost of loading its libraries), of
+//   the main window, and of the main window with the web engine started
+//   before the window (as if the program set up the engine in main), with
+//   their ratios to the bare program;
+// - the web engine's helper processes (QtWebEngineProcess) below the
+//   program at its first paint and once the catalogue is shown;
+// - the memory of the whole process tree at rest (RSS and PSS, summed over
+//   the program and every process below it) for the same three programs.
 //
 // Run: build/bench/mainwindow/bench_startup (offscreen unless QT_QPA_PLATFORM
-// says otherwise; the started programs get a temporary home).
+// says otherwise; the started programs get a temporary home). Under xvfb-run
+// with QT_QPA_PLATFORM=xcb the figures include a real X server.
 
 #include "benchcatalogue.h"
 #include "benchmarkmain.h"
+#include "processtree.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +37,12 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kProducts = 50;
 constexpr int kIterations = 5;
+// Starts per program for the printed medians.
+constexpr int kRuns = 9;
+// At rest: the tree's memory is read until two readings this far apart
+// differ by less than 1 %, for at most kSettleLimitMs.
+constexpr int kSettleStepMs = 250;
+constexpr int kSettleLimitMs = 10000;
 
 struct Installation
 {
@@ -43,34 +66,145 @@ Installation &installation()
     return install;
 }
 
-// Seconds from start until the program prints line.
-double timeUntil(const QString &program, const QStringList &arguments, const QByteArray &line)
+// One started probe. It ends when its standard input is closed (--stay) or
+// by itself; the destructor waits for that.
+class Probe
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = installation().root.path() + QStringLiteral("/home");
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    if (::geteuid() == 0)
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    double seconds = -1;
-    while (seconds < 0 && process.waitForReadyRead(-1)) {
-        while (process.canReadLine()) {
-            if (process.readLine().trimmed() == line) {
-                seconds = timer.nsecsElapsed() / 1e9;
-                break;
+public:
+    Probe(const QString &program, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = installation().root.path() + QStringLiteral("/home");
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        if (::geteuid() == 0)
+            environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_timer.start();
+        m_process.start(program, arguments);
+    }
+    ~Probe()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+    }
+
+    // Seconds from start until the program printed line; -1 when it ended first.
+    double waitFor(const QByteArray &line)
+    {
+        while (m_process.canReadLine() || m_process.waitForReadyRead(-1)) {
+            while (m_process.canReadLine()) {
+                if (m_process.readLine().trimmed() == line)
+                    return m_timer.nsecsElapsed() / 1e9;
             }
         }
+        return -1;
     }
-    process.waitForFinished(-1);
-    return seconds;
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_timer;
+};
+
+QString bareProgram()
+{
+    return QStringLiteral(BARE_WIDGETS_PROBE);
+}
+QString mainProgram()
+{
+    return QStringLiteral(KORVAN_STARTUP_PROBE);
+}
+const QString kEngineAtStart = QStringLiteral("--engine-at-start");
+const QString kStay = QStringLiteral("--stay");
+
+double timeUntil(const QString &program, const QStringList &arguments, const QByteArray &line)
+{
+    Probe probe(program, arguments);
+    return probe.waitFor(line);
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n == 0 ? -1 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+// The tree's memory once it has stopped growing.
+TreeMemory memoryAtRest(qint64 pid)
+{
+    TreeMemory last = treeMemory(pid);
+    for (int waited = 0; waited < kSettleLimitMs; waited += kSettleStepMs) {
+        QThread::msleep(kSettleStepMs);
+        const TreeMemory now = treeMemory(pid);
+        const bool settled = std::abs(now.pssKib - last.pssKib) * 100 < std::max<qint64>(last.pssKib, 1);
+        last = now;
+        if (settled)
+            break;
+    }
+    return last;
+}
+
+struct Variant
+{
+    const char *name;
+    QString program;
+    QStringList arguments;
+    // Printed once the program is fully up, after "first-paint"; none for
+    // the bare program, which is up at its paint.
+    QByteArray upLine;
+};
+
+void printFigures()
+{
+    if (!installation().ready) {
+        std::printf("cannot write the catalogue\n");
+        return;
+    }
+    const QString dir = installation().dir;
+    const Variant variants[] = {
+        {"bare Qt Widgets program", bareProgram(), {}, {}},
+        {"bare, linked with Qt WebEngine", QStringLiteral(BARE_WEBENGINE_PROBE), {}, {}},
+        {"main window", mainProgram(), {dir}, "catalogue-shown"},
+        {"main window, engine at start", mainProgram(), {dir, kEngineAtStart}, "catalogue-shown"},
+    };
+    constexpr int kVariants = int(sizeof variants / sizeof variants[0]);
+
+    // In turn, so that a change in the machine's load touches every program alike.
+    QVector<double> firstPaint[kVariants];
+    for (int run = 0; run < kRuns; ++run) {
+        for (int v = 0; v < kVariants; ++v)
+            firstPaint[v].append(timeUntil(variants[v].program, variants[v].arguments, "first-paint"));
+    }
+    const double bare = median(firstPaint[0]);
+    std::printf("First paint, median of %d starts (catalogue of %d files x %d products):\n", kRuns, kFiles, kProducts);
+    for (int v = 0; v < kVariants; ++v) {
+        const double seconds = median(firstPaint[v]);
+        std::printf("  %-31s %8.1f ms  %5.2f x bare\n", variants[v].name, seconds * 1000, seconds / bare);
+    }
+
+    std::printf("At rest, with web-engine helpers (%s) below the program:\n", qPrintable(kWebEngineHelper));
+    for (const Variant &variant : variants) {
+        Probe probe(variant.program, variant.arguments + QStringList{kStay});
+        if (probe.waitFor("first-paint") < 0) {
+            std::printf("  %-31s ended before its first paint\n", variant.name);
+            continue;
+        }
+        const int helpersAtPaint = countDescendantsRunning(probe.pid(), kWebEngineHelper);
+        if (!variant.upLine.isEmpty() && probe.waitFor(variant.upLine) < 0) {
+            std::printf("  %-31s ended before it was up\n", variant.name);
+            continue;
+        }
+        const TreeMemory memory = memoryAtRest(probe.pid());
+        std::printf("  %-31s helpers at first paint %d, at rest %d; %d processes, RSS %6.1f MiB, PSS %6.1f MiB\n",
+                    variant.name, helpersAtPaint, countDescendantsRunning(probe.pid(), kWebEngineHelper),
+                    memory.processes, memory.rssKib / 1024.0, memory.pssKib / 1024.0);
+    }
+    std::fflush(stdout);
 }
 
 void run(benchmark::State &state, const QString &program, const QStringList &arguments, const char *line)
@@ -91,19 +225,19 @@ void run(benchmark::State &state, const QString &program, const QStringList &arg
 
 void BM_BareWidgetsFirstPaint(benchmark::State &state)
 {
-    run(state, QStringLiteral(BARE_WIDGETS_PROBE), {}, "first-paint");
+    run(state, bareProgram(), {}, "first-paint");
 }
 BENCHMARK(BM_BareWidgetsFirstPaint)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 void BM_MainWindowFirstPaint(benchmark::State &state)
 {
-    run(state, QStringLiteral(KORVAN_STARTUP_PROBE), {installation().dir}, "first-paint");
+    run(state, mainProgram(), {installation().dir}, "first-paint");
 }
 BENCHMARK(BM_MainWindowFirstPaint)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
 void BM_MainWindowCatalogueShown(benchmark::State &state)
 {
-    run(state, QStringLiteral(KORVAN_STARTUP_PROBE), {installation().dir}, "catalogue-shown");
+    run(state, mainProgram(), {installation().dir}, "catalogue-shown");
 }
 BENCHMARK(BM_MainWindowCatalogueShown)->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
 
@@ -111,5 +245,5 @@ BENCHMARK(BM_MainWindowCatalogueShown)->UseManualTime()->Iterations(kIterations)
 
 int main(int argc, char **argv)
 {
-    return runKorvanBenchmarks(argc, argv);
+    return runKorvanBenchmarks(argc, argv, printFigures);
 }

@@ -1,14 +1,22 @@
 // The main program's start-up without the single-instance guard, for
 // bench_startup: prints "first-paint" when the main window is first painted
 // and "catalogue-shown" at the first paint after the catalogue has loaded,
-// then quits. Argument: the installation directory.
+// then quits.
+//
+//   korvan_startup_probe INSTALLATION [--engine-at-start] [--stay]
+//
+// --engine-at-start starts the web engine, with its settings, before the
+// window is made (for comparison: the program itself starts it with the
+// first page). --stay keeps the program running after "catalogue-shown"
+// until standard input is closed, to be measured at rest.
 #include "appenvironment.h"
 #include "mainwindow.h"
+#include "quitoninputclosed.h"
 #include "startup.h"
+#include "webengine.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QWebEngineSettings>
 
 #include <cstdio>
 
@@ -28,6 +36,11 @@ void watchLoad(QtMsgType type, const QMessageLogContext &context, const QString 
 class PaintWatch : public QObject
 {
 public:
+    explicit PaintWatch(bool stay)
+        : m_stay(stay)
+    {
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::Paint)
@@ -38,7 +51,8 @@ public:
         } else if (s_catalogueLoaded && !m_done) {
             m_done = true;
             say("catalogue-shown");
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            if (!m_stay)
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         }
         Q_UNUSED(watched)
         return false;
@@ -50,6 +64,7 @@ private:
         std::puts(what);
         std::fflush(stdout);
     }
+    const bool m_stay;
     bool m_firstPaint = false;
     bool m_done = false;
 };
@@ -62,15 +77,20 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QApplication app(argc, argv);
-    if (app.arguments().size() != 2)
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2)
         return 2;
+    const bool stay = arguments.contains(QStringLiteral("--stay"));
     s_previous = qInstallMessageHandler(watchLoad);
     app.setQuitOnLastWindowClosed(false);
     applyApplicationIdentity();
-    initAppEnvironment(app.arguments().at(1));
-    QWebEngineSettings::defaultSettings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    initAppEnvironment(arguments.at(1));
+    if (arguments.contains(QStringLiteral("--engine-at-start")) && WebEngine::instance())
+        WebEngine::instance()->cookieStore();
+    if (stay)
+        quitOnInputClosed();
 
-    PaintWatch watch;
+    PaintWatch watch(stay);
     int status = 0;
     {
         MainWindow window;

@@ -3,9 +3,11 @@
 // store (which cookies count and what they say), and a start page that cannot
 // load. The sign-in against the stand-in's OAuth pages is in tst_forumsignin.
 #include "accountsinstallation.h"
+#include "engineview.h"
 #include "qtgithubloginwidget.h"
 #include "qtqqloginwidget.h"
 #include "qttitlebar.h"
+#include "webenginedefaults.h"
 #include "webenginetestmain.h"
 
 #include <QLabel>
@@ -41,7 +43,7 @@ const OAuthService &serviceOf(int service)
 
 QWebEngineCookieStore *store()
 {
-    return QWebEngineProfile::defaultProfile()->cookieStore();
+    return WebEngineDefaults::profile()->cookieStore();
 }
 
 } // namespace
@@ -76,7 +78,7 @@ private slots:
     {
         m_install = std::make_unique<AccountsInstallation>();
         // The cookie store works once the profile has a page.
-        m_storePage = std::make_unique<QWebEnginePage>(QWebEngineProfile::defaultProfile());
+        m_storePage = std::make_unique<QWebEnginePage>(WebEngineDefaults::profile());
         QSignalSpy loaded(m_storePage.get(), &QWebEnginePage::loadFinished);
         m_storePage->load(QUrl(QStringLiteral("about:blank")));
         QVERIFY(loaded.wait(kWaitMs));
@@ -115,7 +117,7 @@ private slots:
         QCOMPARE(window->statusLabel()->text(), label);
         QCOMPARE(window->statusLabel()->styleSheet(),
                  QStringLiteral("QLabel {font: 18px; color: #333333; background-color: #ffffff;}"));
-        QCOMPARE(window->webView()->page()->profile(), QWebEngineProfile::defaultProfile());
+        QCOMPARE(engineView(window->webView())->page()->profile(), QWebEngineProfile::defaultProfile());
 
         // What startLogin shows while the start page loads (nothing listens there).
         bool viewShown = !viewFirst;

@@ -4,6 +4,7 @@
 // closes with Accepted and the user's text; through the badge, and the
 // badge's log-out wiping that cookie.
 #include "accountsinstallation.h"
+#include "engineview.h"
 #include "iconglyphs.h"
 #include "modalwatcher.h"
 #include "qtgithubloginwidget.h"
@@ -11,6 +12,7 @@
 #include "qtqqloginwidget.h"
 #include "standinforum.h"
 #include "usermanagerwidget.h"
+#include "webenginedefaults.h"
 #include "webenginetestmain.h"
 
 #include <QNetworkCookie>
@@ -41,7 +43,7 @@ enum Service { QQ, GitHub };
 
 QWebEngineCookieStore *store()
 {
-    return QWebEngineProfile::defaultProfile()->cookieStore();
+    return WebEngineDefaults::profile()->cookieStore();
 }
 
 // Submits the start page's form in window's view as soon as a page with a
@@ -52,7 +54,7 @@ public:
     explicit FormSubmitter(OAuthLoginWidget *window)
         : m_window(window)
     {
-        connect(window->webView(), &QWebEngineView::loadFinished, this, &FormSubmitter::trySubmit);
+        connect(engineView(window->webView()), &QWebEngineView::loadFinished, this, &FormSubmitter::trySubmit);
         trySubmit();
         QTimer::singleShot(kGiveUpMs, window, &QDialog::reject);
     }
@@ -64,7 +66,7 @@ private:
         if (submitted)
             return;
         QPointer<FormSubmitter> self(this);
-        m_window->webView()->page()->runJavaScript(kSubmitForm, [self](const QVariant &done) {
+        engineView(m_window->webView())->page()->runJavaScript(kSubmitForm, [self](const QVariant &done) {
             if (self && done.toBool())
                 self->submitted = true;
         });

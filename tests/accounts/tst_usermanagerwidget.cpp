@@ -9,6 +9,7 @@
 #include "qtlogindialog.h"
 #include "qtmessagetip.h"
 #include "usermanagerwidget.h"
+#include "webenginedefaults.h"
 #include "webenginetestmain.h"
 
 #include <QLineEdit>
@@ -186,11 +187,11 @@ private slots:
         // A cookie of the shared profile, as the browser window or a QQ
         // sign-in would leave it.
         // The store works once the profile has a page.
-        QWebEnginePage page(QWebEngineProfile::defaultProfile());
+        QWebEnginePage page(WebEngineDefaults::profile());
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(QStringLiteral("about:blank")));
         QVERIFY(loaded.wait(kWaitMs));
-        QWebEngineCookieStore *store = QWebEngineProfile::defaultProfile()->cookieStore();
+        QWebEngineCookieStore *store = WebEngineDefaults::profile()->cookieStore();
         QSignalSpy added(store, &QWebEngineCookieStore::cookieAdded);
         QSignalSpy removed(store, &QWebEngineCookieStore::cookieRemoved);
         QNetworkCookie cookie("x_oauth_clientapp", "%7B%7D");

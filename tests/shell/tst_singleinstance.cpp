@@ -1,4 +1,5 @@
 #include "instancechannel.h"
+#include "startedprogram.h"
 #include "startup.h"
 #include "treesnapshot.h"
 
@@ -35,33 +36,8 @@ struct Installation
     }
 };
 
-// A started program that is ended when the test leaves its scope, pass or fail.
-class Program : public QProcess
-{
-public:
-    ~Program() override
-    {
-        if (state() != QProcess::NotRunning) {
-            terminate();
-            if (!waitForFinished(5000)) {
-                kill();
-                waitForFinished(5000);
-            }
-        }
-    }
-    // Everything the program wrote to stderr so far.
-    QByteArray errorOutput()
-    {
-        m_stderr += readAllStandardError();
-        return m_stderr;
-    }
-
-private:
-    QByteArray m_stderr;
-};
-
-// How long a started program may take to start, hand over or answer. A start
-// brings up the web engine; on a loaded machine that takes seconds.
+// How long a started program may take to start, hand over or answer; on a
+// loaded machine that takes seconds.
 constexpr int kProgramWaitMs = 60000;
 
 } // namespace
@@ -76,7 +52,7 @@ class TestSingleInstance : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The program sets up the web engine at start; as root (CI) it needs this.
+        // Should a test open a page, the web engine needs this as root (CI).
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         return env;
     }

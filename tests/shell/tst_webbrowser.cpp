@@ -6,6 +6,7 @@
 #include "urlcatcher.h"
 #include "webbrowser.h"
 #include "webenginetestmain.h"
+#include "engineview.h"
 #include "webview.h"
 
 #include <QAbstractButton>
@@ -55,7 +56,7 @@ QAbstractButton *toolButton(WebBrowser &page, int id)
 
 bool loadAndWait(WebBrowser &page, const QString &url, const QString &share)
 {
-    QSignalSpy finished(page.view(), &QWebEngineView::loadFinished);
+    QSignalSpy finished(engineView(page.view()), &QWebEngineView::loadFinished);
     page.loadUrl(url, share);
     return finished.wait(kLoadTimeoutMs) && finished.first().first().toBool();
 }
@@ -125,12 +126,12 @@ private slots:
     void startPageLoads()
     {
         WebBrowser page;
-        QSignalSpy finished(page.view(), &QWebEngineView::loadFinished);
+        QSignalSpy finished(engineView(page.view()), &QWebEngineView::loadFinished);
         page.resize(400, 300);
         page.show();
         QVERIFY(finished.wait(kLoadTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), true);
-        QCOMPARE(page.view()->url(), QUrl(QStringLiteral("about:blank")));
+        QCOMPARE(engineView(page.view())->url(), QUrl(QStringLiteral("about:blank")));
         QCOMPARE(page.loadedUrl(), QString());
     }
 
@@ -139,13 +140,13 @@ private slots:
         QtWebBrowser *window = QtWebBrowser::instance();
         WebBrowser *page = window->page();
         const QString url = m_pages.url(QStringLiteral("first"));
-        QSignalSpy started(page->view(), &QWebEngineView::loadStarted);
-        QSignalSpy finished(page->view(), &QWebEngineView::loadFinished);
+        QSignalSpy started(engineView(page->view()), &QWebEngineView::loadStarted);
+        QSignalSpy finished(engineView(page->view()), &QWebEngineView::loadFinished);
 
         window->showUrl(url, QStringLiteral("在线文档"), QStringLiteral("分享一"));
         QVERIFY(window->isVisible());
         QVERIFY(hasLabel(window->titleBar(), QStringLiteral("在线文档")));
-        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && page->view()->url() == QUrl(url), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && engineView(page->view())->url() == QUrl(url), kLoadTimeoutMs);
         QCOMPARE(page->loadedUrl(), url);
         QCOMPARE(page->shareText(), QStringLiteral("分享一"));
 
@@ -175,7 +176,7 @@ private slots:
         WebBrowser page;
         const QString kept = m_pages.url(QStringLiteral("kept"));
         QVERIFY(loadAndWait(page, kept, QStringLiteral("旧的")));
-        QSignalSpy started(page.view(), &QWebEngineView::loadStarted);
+        QSignalSpy started(engineView(page.view()), &QWebEngineView::loadStarted);
 
         page.loadUrl(url, QStringLiteral("新的"));
         QCOMPARE(QtMessageTip::instance()->text(), kUrlParseErrorTip);
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(page.loadedUrl(), kept);
         QTest::qWait(200);
         QCOMPARE(started.count(), 0);
-        QCOMPARE(page.view()->url(), QUrl(kept));
+        QCOMPARE(engineView(page.view())->url(), QUrl(kept));
     }
 
     void systemWebView_data()
@@ -256,7 +257,7 @@ private slots:
     void openInBrowserButton()
     {
         WebBrowser page;
-        QSignalSpy finished(page.view(), &QWebEngineView::loadFinished);
+        QSignalSpy finished(engineView(page.view()), &QWebEngineView::loadFinished);
         QVERIFY(finished.wait(kLoadTimeoutMs)); // the start page, about:blank
         toolButton(page, WebBrowser::OpenInBrowser)->click();
         QVERIFY(m_catcher.urls.isEmpty());
@@ -265,7 +266,7 @@ private slots:
         const QString asked = m_pages.url(QStringLiteral("asked"));
         QVERIFY(loadAndWait(page, asked, QString()));
         const QString shown = m_pages.url(QStringLiteral("shown"));
-        page.view()->load(QUrl(shown)); // as if the user followed a link
+        engineView(page.view())->load(QUrl(shown)); // as if the user followed a link
         QTRY_COMPARE_WITH_TIMEOUT(page.currentUrl(), QUrl(shown), kLoadTimeoutMs);
         toolButton(page, WebBrowser::OpenInBrowser)->click();
         QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(shown)});
@@ -276,11 +277,11 @@ private slots:
     {
         WebBrowser page;
         page.show();
-        QVERIFY(!page.view()->page()->isAudioMuted());
+        QVERIFY(!engineView(page.view())->page()->isAudioMuted());
         page.hide();
-        QVERIFY(page.view()->page()->isAudioMuted());
+        QVERIFY(engineView(page.view())->page()->isAudioMuted());
         page.show();
-        QVERIFY(!page.view()->page()->isAudioMuted());
+        QVERIFY(!engineView(page.view())->page()->isAudioMuted());
     }
 
     // A page's request for a new tab opens in the same view, and only the

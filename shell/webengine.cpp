@@ -1,0 +1,44 @@
+#include "webengine.h"
+
+#include "platform.h"
+
+#include <QLibrary>
+#include <QtGlobal>
+
+#include <dlfcn.h>
+
+namespace {
+
+constexpr char kEntryPoint[] = "korvanWebEngine";
+constexpr char kModuleName[] = "libkorvan_webengine.so";
+
+using EntryPoint = WebEngine *(*)();
+
+EntryPoint findEntryPoint()
+{
+    // Linked into the program.
+    if (void *linked = ::dlsym(RTLD_DEFAULT, kEntryPoint))
+        return reinterpret_cast<EntryPoint>(linked);
+    // Beside the executable, as installed; else, for programs run from the
+    // build tree, where the build put it.
+    QStringList candidates{Platform::executableDirPath() + QLatin1Char('/') + QLatin1String(kModuleName)};
+#ifdef KORVAN_WEBENGINE_BUILD_PATH
+    candidates << QStringLiteral(KORVAN_WEBENGINE_BUILD_PATH);
+#endif
+    for (const QString &path : qAsConst(candidates)) {
+        QLibrary module(path);
+        // The module stays loaded for the rest of the process.
+        if (const auto entry = reinterpret_cast<EntryPoint>(module.resolve(kEntryPoint)))
+            return entry;
+        qWarning("web engine module %s: %s", qPrintable(path), qPrintable(module.errorString()));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+WebEngine *WebEngine::instance()
+{
+    static const EntryPoint entry = findEntryPoint();
+    return entry ? entry() : nullptr;
+}
