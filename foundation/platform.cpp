@@ -58,7 +58,16 @@ QString withTrailingSlash(const QString &path)
 
 bool isAtOrInside(const QString &path, const QString &folder)
 {
-    return withTrailingSlash(path).startsWith(withTrailingSlash(folder));
+    // withTrailingSlash(path).startsWith(withTrailingSlash(folder)), without
+    // building either (the repository tool asks it for every project).
+    const auto trimmed = [](QStringView value) {
+        while (value.endsWith(QLatin1Char('/')))
+            value.chop(1);
+        return value;
+    };
+    const QStringView inner = trimmed(path);
+    const QStringView outer = trimmed(folder);
+    return inner.startsWith(outer) && (inner.size() == outer.size() || inner.at(outer.size()) == QLatin1Char('/'));
 }
 
 bool pathsOverlap(const QString &a, const QString &b)

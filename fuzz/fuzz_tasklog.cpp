@@ -38,15 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder());
     TaskLog chunked;
+    QString output; // the log keeps only its lines
     for (const QByteArray &chunk : FuzzInput::chunks(FuzzInput::bytes(data, size))) {
-        chunked.append(decoder->toUnicode(chunk));
+        const QString decoded = decoder->toUnicode(chunk);
+        output += decoded;
+        chunked.append(decoded);
         // Only the newest line can change with a chunk.
         checkLine(chunked.line(chunked.lineCount() - 1));
     }
     checkShown(chunked);
 
     TaskLog whole;
-    whole.append(chunked.text());
+    whole.append(output);
     FuzzInput::check(whole.lineCount() == chunked.lineCount() && whole.displayText() == chunked.displayText()
                          && whole.progress() == chunked.progress(),
                      "the chunks an output arrives in do not change what is shown");

@@ -1,12 +1,18 @@
-// Download queue timings: 1,000 tasks added in one request, then run against
-// a runner that answers at once (start line, one output line, success, each
-// delivered queued as the real runner's reports are). Prints the time to add
-// them and the cost of one task (from its start to the next task's start)
-// over the first and the last hundred, which must be about the same.
+// Download queue timings against a runner that answers at once (start line,
+// progress output, success, each delivered queued as the real runner's
+// reports are), the window shown and painting as it does for a user.
+// 1. Printed first: the cost of one task (from its start to the next task's
+//    start) while 4,000 tasks are queued against while 100 are, side by side
+//    (medians of the first 100 tasks of each queue, then over the rounds;
+//    goal: at most 1.2).
+// 2. 1,000 tasks added in one request: the time to add them and the cost of
+//    one task over the first and the last hundred, which must be about the
+//    same.
 // Run by hand: build/bench/download/bench_download
 #include "appenvironment.h"
 #include "downloadwidget.h"
 #include "reporesultstate.h"
+#include "sidebyside.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +27,10 @@ namespace {
 constexpr int kTasks = 1000;
 constexpr int kGroup = 100;
 constexpr int kRounds = 5;
+constexpr int kShortQueue = 100;
+constexpr int kLongQueue = 4000;
+constexpr int kQueueRounds = 7;
+constexpr double kQueueGoal = 1.2;
 
 struct Figures
 {
@@ -47,45 +57,88 @@ double median(QVector<qint64> ns, int from, int to)
     return double(part.at(part.size() / 2)) / 1000.0;
 }
 
-Figures runOnce()
+// Answers every task the window starts as the repository command runner
+// would: each report queued, one at a time.
+void answerAtOnce(DownloadWidget &window)
 {
-    DownloadWidget window;
-    window.show(); // the list paints while the queue runs, as it does for a user
-    QElapsedTimer clock;
-    QVector<qint64> startedAt;
-    startedAt.reserve(kTasks + 1);
-    QObject::connect(&window, &DownloadWidget::signalDownload, &window, [&](const QString &name) {
-        startedAt << clock.nsecsElapsed();
+    QObject::connect(&window, &DownloadWidget::signalDownload, &window, [&window](const QString &name) {
         QMetaObject::invokeMethod(
             &window,
             [&window, name] {
                 window.SltDownloadInfo(QStringLiteral("开始下载：[%1]\n").arg(name), RepoResultOutput);
+                window.SltDownloadInfo(QStringLiteral("Receiving objects:  50% (5/10)\r"), RepoResultOutput);
                 window.SltDownloadInfo(QStringLiteral("Receiving objects: 100% (10/10), done.\r\n"), RepoResultOutput);
                 window.SltDownloadInfo(QStringLiteral("资料已同步完成！ 总共用时 0.001 秒"), RepoResultSuccess);
             },
             Qt::QueuedConnection);
     });
-    QStringList keys;
-    for (int i = 0; i < kTasks; ++i)
-        keys << QStringLiteral("bench/project%1#astrel/project%1").arg(i);
+}
 
+QStringList taskKeys(int count)
+{
+    QStringList keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i)
+        keys << QStringLiteral("bench/project%1#astrel/project%1").arg(i);
+    return keys;
+}
+
+// Runs the queue until `measured` tasks have ended (or all of them) and
+// returns the nanoseconds from each task's start to the next one's.
+QVector<qint64> runQueue(DownloadWidget &window, int tasks, int measured, double *addMs = nullptr)
+{
+    QElapsedTimer clock;
+    QVector<qint64> startedAt;
+    startedAt.reserve(tasks + 1);
+    QObject::connect(&window, &DownloadWidget::signalDownload, &window,
+                     [&](const QString &) { startedAt << clock.nsecsElapsed(); });
+    const QStringList keys = taskKeys(tasks);
     clock.start();
     window.addDownloadTasks(keys);
-    Figures figures;
-    figures.addMs = clock.nsecsElapsed() / 1e6;
-    while (window.queue().endedCount() < kTasks)
+    if (addMs)
+        *addMs = clock.nsecsElapsed() / 1e6;
+    while (window.queue().endedCount() < measured)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    startedAt << clock.nsecsElapsed();
-    figures.totalMs = clock.nsecsElapsed() / 1e6;
-
+    if (startedAt.size() <= measured)
+        startedAt << clock.nsecsElapsed(); // the queue ran dry
     QVector<qint64> perTask;
-    for (int i = 0; i + 1 < startedAt.size(); ++i)
+    for (int i = 0; i < measured; ++i)
         perTask << startedAt.at(i + 1) - startedAt.at(i);
+    return perTask;
+}
+
+Figures runOnce()
+{
+    DownloadWidget window;
+    window.show(); // the list paints while the queue runs, as it does for a user
+    answerAtOnce(window);
+    Figures figures;
+    QElapsedTimer total;
+    total.start();
+    const QVector<qint64> perTask = runQueue(window, kTasks, kTasks, &figures.addMs);
+    figures.totalMs = total.nsecsElapsed() / 1e6;
     figures.firstMeanUs = mean(perTask, 0, kGroup);
     figures.lastMeanUs = mean(perTask, kTasks - kGroup, kTasks);
     figures.firstMedianUs = median(perTask, 0, kGroup);
     figures.lastMedianUs = median(perTask, kTasks - kGroup, kTasks);
     return figures;
+}
+
+// The median cost of the first kGroup tasks of a queue of `tasks`, in ms.
+double perTaskMs(int tasks)
+{
+    DownloadWidget window;
+    window.show();
+    answerAtOnce(window);
+    const QVector<qint64> perTask = runQueue(window, tasks, kGroup);
+    return median(perTask, 0, kGroup) / 1000.0;
+}
+
+void printQueueRatio()
+{
+    perTaskMs(kShortQueue); // the first window pays for fonts and glyphs
+    SideBySide::run(kQueueRounds, [] { return perTaskMs(kShortQueue); }, [] { return perTaskMs(kLongQueue); })
+        .print("download window, cost per task", "100 queued", "4,000 queued", kQueueGoal);
 }
 
 } // namespace
@@ -99,6 +152,7 @@ int main(int argc, char *argv[])
     QDir(dir.path()).mkpath(QStringLiteral("Korvan"));
     initAppEnvironment(dir.filePath(QStringLiteral("Korvan")));
 
+    printQueueRatio();
     QTextStream out(stdout);
     out << "download queue: " << kTasks << " tasks, instant runner, " << kRounds << " rounds\n";
     out << "round  add ms  first100 mean/median us  last100 mean/median us  total ms\n";

@@ -4,7 +4,10 @@
 //    progress lines rewritten by "\r" between ordinary lines. Each chunk costs
 //    what the download window pays for it: append to the row's log, lay the
 //    list out, paint the visible part. The cost per chunk over the first and
-//    the last tenth is printed; it must stay flat as the log grows.
+//    the last tenth is printed; it must stay flat as the log grows. Then the
+//    heap a task log holds after the whole output, against the output's
+//    size (goal: at most 1.2 times), for that output and for one whose
+//    every line is shown.
 // 2. A link list of 10,000 rows: relayout, one viewport paint, pointer moves
 //    across a viewport (Google Benchmark).
 //
@@ -16,11 +19,14 @@
 #include "qtlistwidget.h"
 #include "qtlistwidgetitem.h"
 #include "qtlistwidgetprivate.h"
+#include "tasklog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -99,8 +105,48 @@ void feedTaskLog()
     const double last = average(chunks - tenth);
     std::printf("Task log: %d chunks of %d characters, %d shown lines, progress %lld %%\n", chunks, kChunkBytes,
                 task->taskLog().lineCount(), static_cast<long long>(task->progress()));
-    std::printf("  per chunk (append + layout + viewport paint): first tenth %.1f us, last tenth %.1f us, ratio %.2f\n\n",
+    std::printf("  per chunk (append + layout + viewport paint): first tenth %.1f us, last tenth %.1f us, ratio %.2f\n",
                 first, last, last / first);
+}
+
+// Heap bytes in use (glibc's count).
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+// The heap a task log holds once the output was appended in chunks.
+void printLogMemory(const char *what, const QString &output)
+{
+    const qint64 outputBytes = output.toUtf8().size();
+    const qint64 before = heapInUse();
+    auto log = std::make_unique<TaskLog>();
+    for (int i = 0; i < output.size(); i += kChunkBytes)
+        log->append(output.mid(i, kChunkBytes));
+    const qint64 held = heapInUse() - before;
+    const double ratio = double(held) / double(outputBytes);
+    std::printf("Task log memory, %s: %.2f MB held for %.2f MB of output (%d lines), ratio %.3f (goal: at most 1.20) %s\n",
+                what, held / 1e6, outputBytes / 1e6, log->lineCount(), ratio, ratio <= 1.2 ? "met" : "MISSED");
+}
+
+// Output whose every line is shown: what a log holds at most.
+QString plainOutput()
+{
+    QString text;
+    text.reserve(kOutputBytes + 4096);
+    for (int line = 0; text.size() < kOutputBytes; ++line)
+        text += QStringLiteral("remote: Counting objects: %1, done. boards/sdk/module%2\n").arg(line).arg(line % 997);
+    text.truncate(kOutputBytes);
+    return text;
+}
+
+void printTaskLogFigures()
+{
+    feedTaskLog();
+    printLogMemory("progress output", toolOutput());
+    printLogMemory("every line shown", plainOutput());
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 struct LinkList
@@ -170,5 +216,5 @@ BENCHMARK(BM_LinkListMouseMove)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return runKorvanBenchmarks(argc, argv, feedTaskLog);
+    return runKorvanBenchmarks(argc, argv, printTaskLogFigures);
 }

@@ -1,9 +1,15 @@
-// Repository tool timings against the offline fixture:
+// Repository tool timings against the offline fixture, each a ratio of two
+// figures measured side by side in one run (medians; runs interleaved so a
+// change of machine load falls on both):
 //   1. `repo sync` of one project against `git clone` of the same bare
-//      repository (median of several fresh runs each; the goal is a ratio of
-//      at most 1.5);
-//   2. `repo list -a` over a manifest of 5,000 projects.
-// Run by hand: build/bench/repo/bench_repo
+//      repository, for a project of one file (goal: at most 1.5) and one of
+//      1,500 files (goal: at most 1.3);
+//   2. `repo list -a` over 5,000 projects against 50 projects (goal: at most
+//      2), and over 50 projects against the tool doing nothing, `repo help`
+//      (goal: at most 2).
+// The tool runs installed in the workspace, as the program runs it, so its
+// checks against its own installation are part of every figure.
+// Run by hand: build/bench/repo/bench_repo [--quick] [--list | --sync]
 #include "repofixture.h"
 
 #include <QCoreApplication>
@@ -14,21 +20,68 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
-constexpr int kRuns = 7;
-constexpr int kListRuns = 15;
-constexpr int kProjectFiles = 1500;
 constexpr int kFileBytes = 4096;
-constexpr int kListedProjects = 5000;
-constexpr double kGoalRatio = 1.5;
+constexpr int kLargeProjectFiles = 1500;
+constexpr int kSmallListProjects = 50;
+constexpr int kLargeListProjects = 5000;
+constexpr double kSmallSyncGoal = 1.5;
+constexpr double kLargeSyncGoal = 1.3;
+constexpr double kListGrowthGoal = 2.0;
+constexpr double kListStartGoal = 2.0;
+
+struct Settings
+{
+    int smallSyncRuns = 15;
+    int largeSyncRuns = 7;
+    int listRuns = 21;
+};
 
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// Wall-clock and processor time of one step (processor time of the processes
+// it started and waited for, with their own children: git's included).
+// Processor time hardly depends on how busy the machine is, so it backs up
+// wall-clock ratios taken on a loaded machine.
+struct Timings
+{
+    QVector<double> wall;
+    QVector<double> cpu;
+
+    double wallMedian() const { return median(wall); }
+    double cpuMedian() const { return median(cpu); }
+};
+
+double childCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Adds the step's times to *timings; false when it fails.
+bool timed(Timings *timings, const std::function<bool()> &step)
+{
+    const double cpuBefore = childCpuMilliseconds();
+    QElapsedTimer timer;
+    timer.start();
+    if (!step())
+        return false;
+    timings->wall << timer.nsecsElapsed() / 1e6;
+    timings->cpu << childCpuMilliseconds() - cpuBefore;
+    return true;
 }
 
 QByteArray pseudoText(QRandomGenerator &random, int bytes)
@@ -46,7 +99,25 @@ bool fail(const QString &message)
     return false;
 }
 
-bool timeSync(QTextStream &out)
+QString milliseconds(const Timings &timings)
+{
+    return QStringLiteral("median %1 ms (processor %2 ms)")
+        .arg(timings.wallMedian(), 0, 'f', 1)
+        .arg(timings.cpuMedian(), 0, 'f', 1);
+}
+
+void printRatio(QTextStream &out, const QString &what, const Timings &a, const Timings &b, double goal)
+{
+    const double ratio = a.wallMedian() / b.wallMedian();
+    out << QStringLiteral("%1: %2 (goal: at most %3) %4; processor time %5\n")
+               .arg(what)
+               .arg(ratio, 0, 'f', 2)
+               .arg(goal, 0, 'f', 1)
+               .arg(ratio <= goal ? "met" : "MISSED")
+               .arg(a.cpuMedian() / b.cpuMedian(), 0, 'f', 2);
+}
+
+bool timeSync(QTextStream &out, int files, int runs, double goal)
 {
     QTemporaryDir dir;
     RepoFixture fixture(dir.path());
@@ -55,15 +126,15 @@ bool timeSync(QTextStream &out)
     project.path = QStringLiteral("bench/board sdk");
     project.groups = QStringList{QStringLiteral("bench")};
     QRandomGenerator random(42);
-    for (int i = 0; i < kProjectFiles; ++i)
+    for (int i = 0; i < files; ++i)
         project.files.insert(QStringLiteral("src/dir%1/file%2.c").arg(i % 40).arg(i), pseudoText(random, kFileBytes));
     fixture.addProject(project);
-    if (!fixture.build())
+    if (!fixture.build() || !fixture.useInstalledTool())
         return fail(fixture.errorString());
 
-    QVector<double> sync;
-    QVector<double> clone;
-    for (int run = 0; run < kRuns; ++run) {
+    Timings sync;
+    Timings clone;
+    for (int run = 0; run < runs; ++run) {
         const QString workspace = dir.path() + QStringLiteral("/ws%1").arg(run);
         QDir().mkpath(workspace);
         if (fixture.runTool({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(), QStringLiteral("-b"),
@@ -71,59 +142,79 @@ bool timeSync(QTextStream &out)
                             nullptr, nullptr, workspace)
             != 0)
             return fail(QStringLiteral("repo init failed"));
-        QElapsedTimer timer;
-        timer.start();
-        if (fixture.runTool({QStringLiteral("sync"), QStringLiteral("--detach"), QStringLiteral("--force-sync"),
-                             QStringLiteral("--no-repo-verify"), QStringLiteral("--no-clone-bundle"), project.name},
-                            nullptr, nullptr, workspace)
-            != 0)
-            return fail(QStringLiteral("repo sync failed"));
-        sync << timer.nsecsElapsed() / 1e6;
-
-        QProcess git;
-        timer.start();
-        git.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--"),
-                                          fixture.projectUrl(project.name),
-                                          dir.path() + QStringLiteral("/clone%1").arg(run)});
-        if (!git.waitForFinished(-1) || git.exitCode() != 0)
-            return fail(QStringLiteral("git clone failed"));
-        clone << timer.nsecsElapsed() / 1e6;
+        const bool synced = timed(&sync, [&] {
+            return fixture.runTool({QStringLiteral("sync"), QStringLiteral("--detach"), QStringLiteral("--force-sync"),
+                                    QStringLiteral("--no-repo-verify"), QStringLiteral("--no-clone-bundle"),
+                                    project.name},
+                                   nullptr, nullptr, workspace)
+                == 0;
+        });
+        const bool cloned = timed(&clone, [&] {
+            QProcess git;
+            git.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--"),
+                                              fixture.projectUrl(project.name),
+                                              dir.path() + QStringLiteral("/clone%1").arg(run)});
+            return git.waitForFinished(-1) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
+        });
+        if (!synced || !cloned)
+            return fail(QStringLiteral("repo sync or git clone failed"));
     }
-    const double ratio = median(sync) / median(clone);
-    out << QStringLiteral("repo sync of one project (%1 files, %2 KiB): median %3 ms over %4 runs\n")
-               .arg(kProjectFiles).arg(kProjectFiles * kFileBytes / 1024).arg(median(sync), 0, 'f', 1).arg(kRuns);
-    out << QStringLiteral("git clone of the same bare repository:       median %1 ms\n").arg(median(clone), 0, 'f', 1);
-    out << QStringLiteral("sync / clone ratio: %1 (goal: at most %2) %3\n")
-               .arg(ratio, 0, 'f', 2).arg(kGoalRatio, 0, 'f', 1).arg(ratio <= kGoalRatio ? "met" : "MISSED");
+    out << QStringLiteral("repo sync of one project (%1 files, %2 KiB): %3 over %4 runs\n")
+               .arg(files).arg(files * kFileBytes / 1024).arg(milliseconds(sync)).arg(runs);
+    out << QStringLiteral("git clone of the same bare repository: %1\n").arg(milliseconds(clone));
+    printRatio(out, QStringLiteral("sync / clone ratio (%1 files)").arg(files), sync, clone, goal);
     return true;
 }
 
-bool timeList(QTextStream &out)
+// A workspace whose manifest declares count projects (no repositories).
+std::unique_ptr<RepoFixture> listFixture(const QString &root, int count)
 {
-    QTemporaryDir dir;
-    RepoFixture fixture(dir.path());
-    for (int i = 0; i < kListedProjects; ++i) {
+    QDir().mkpath(root);
+    auto fixture = std::make_unique<RepoFixture>(root);
+    for (int i = 0; i < count; ++i) {
         RepoFixture::Project project;
         project.name = QStringLiteral("group%1/project%2").arg(i % 50).arg(i);
         project.path = QStringLiteral("boards/group%1/project %2").arg(i % 50).arg(i);
         project.groups = QStringList{QStringLiteral("group%1").arg(i % 50)};
         project.withRepository = false;
-        fixture.addProject(project);
+        fixture->addProject(project);
     }
-    if (!fixture.build() || !fixture.initWorkspace())
-        return fail(QStringLiteral("fixture or repo init failed: ") + fixture.errorString());
+    if (!fixture->build() || !fixture->useInstalledTool() || !fixture->initWorkspace()) {
+        fail(QStringLiteral("fixture or repo init failed: ") + fixture->errorString());
+        return nullptr;
+    }
+    return fixture;
+}
 
-    QVector<double> list;
-    QByteArray output;
-    for (int run = 0; run < kListRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        if (fixture.runTool({QStringLiteral("list"), QStringLiteral("-a")}, &output) != 0)
-            return fail(QStringLiteral("repo list failed"));
-        list << timer.nsecsElapsed() / 1e6;
+bool timeList(QTextStream &out, int runs)
+{
+    QTemporaryDir dir;
+    const auto small = listFixture(dir.filePath(QStringLiteral("small")), kSmallListProjects);
+    const auto large = listFixture(dir.filePath(QStringLiteral("large")), kLargeListProjects);
+    if (!small || !large)
+        return false;
+
+    const auto lines = [](const RepoFixture &fixture, int expected) {
+        QByteArray output;
+        return fixture.runTool({QStringLiteral("list"), QStringLiteral("-a")}, &output) == 0
+            && output.count('\n') == expected;
+    };
+    Timings help;
+    Timings listSmall;
+    Timings listLarge;
+    for (int run = 0; run < runs; ++run) {
+        if (!timed(&help, [&] { return small->runTool({QStringLiteral("help")}) == 0; })
+            || !timed(&listSmall, [&] { return lines(*small, kSmallListProjects); })
+            || !timed(&listLarge, [&] { return lines(*large, kLargeListProjects); }))
+            return fail(QStringLiteral("repo help or repo list failed"));
     }
-    out << QStringLiteral("repo list -a over %1 projects (%2 lines): median %3 ms over %4 runs\n")
-               .arg(kListedProjects).arg(output.count('\n')).arg(median(list), 0, 'f', 1).arg(kListRuns);
+    out << QStringLiteral("repo help (the tool doing nothing): %1 over %2 runs\n").arg(milliseconds(help)).arg(runs);
+    for (const auto &[count, times] : {std::pair{kSmallListProjects, &listSmall}, {kLargeListProjects, &listLarge}})
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(count).arg(milliseconds(*times));
+    printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(kLargeListProjects).arg(kSmallListProjects),
+               listLarge, listSmall, kListGrowthGoal);
+    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), listSmall, help,
+               kListStartGoal);
     return true;
 }
 
@@ -132,6 +223,22 @@ bool timeList(QTextStream &out)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    Settings settings;
+    if (arguments.contains(QStringLiteral("--quick")))
+        settings = Settings{5, 3, 7};
+    const bool onlyList = arguments.contains(QStringLiteral("--list"));
+    const bool onlySync = arguments.contains(QStringLiteral("--sync"));
     QTextStream out(stdout);
-    return timeSync(out) && timeList(out) ? 0 : 1;
+    const std::function<bool()> parts[] = {
+        [&] { return onlySync || timeList(out, settings.listRuns); },
+        [&] { return onlyList || timeSync(out, 1, settings.smallSyncRuns, kSmallSyncGoal); },
+        [&] { return onlyList || timeSync(out, kLargeProjectFiles, settings.largeSyncRuns, kLargeSyncGoal); },
+    };
+    for (const auto &part : parts) {
+        if (!part())
+            return 1;
+        out.flush();
+    }
+    return 0;
 }

@@ -3,19 +3,24 @@
 // project), laying it out, painting one viewport, moving the pointer across
 // the rows of a viewport and collecting the keys with everything ticked.
 // Paint and pointer moves should cost the same at both sizes; fill, layout
-// and key collection should grow linearly.
+// and key collection should grow linearly. Printed first: filling 10,000
+// rows against 1,000, side by side (goal: at most 12 times, linear with
+// room for a larger working set).
 //
 // Run: build/bench/tree/bench_tree (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "benchmarkmain.h"
+#include "sidebyside.h"
 #include "qttreewidget.h"
 #include "qttreewidgetitem.h"
 #include "qttreewidgetprivate.h"
+#include "repolistoutput.h"
 #include "treeitemid.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QVector>
 
 #include <memory>
 
@@ -25,28 +30,41 @@ constexpr int kGroups = 100;
 constexpr int kViewWidth = 400;
 constexpr int kViewportHeight = 600;
 
-QString projectPath(int group, int j)
+// What the product view holds before it fills a tree: the parsed `list`
+// output of every group (the strings exist before the rows are made, and
+// the rows share them).
+struct Listing
 {
-    return QStringLiteral("boards/group%1/project%2").arg(group).arg(j);
-}
+    explicit Listing(int projects)
+    {
+        const int perGroup = projects / kGroups;
+        for (int k = 1; k <= kGroups; ++k) {
+            QVector<RepoListEntry> entries;
+            entries.reserve(perGroup);
+            for (int j = 0; j < perGroup; ++j)
+                entries.append({j, QStringLiteral("boards/group%1/project%2").arg(k).arg(j),
+                                QStringLiteral("project%1").arg(j), QStringLiteral("https://example.invalid/%1").arg(j)});
+            groups.append(entries);
+        }
+    }
+    QVector<QVector<RepoListEntry>> groups;
+};
 
 // Fills the tree as the product view lists its groups: each project is
 // added only when no group holds its path already.
-void fill(QtTreeWidget &tree, int projects, bool expanded)
+void fill(QtTreeWidget &tree, const Listing &listing, bool expanded)
 {
-    const int perGroup = projects / kGroups;
-    for (int k = 1; k <= kGroups; ++k) {
+    for (int k = 1; k <= listing.groups.size(); ++k) {
         const int groupId = TreeItemId::topLevel(k);
         auto *group = new QtTreeWidgetItem(groupId, QStringLiteral("Group %1").arg(k),
                                            QStringLiteral("Resources of group %1").arg(k), QStringLiteral("g%1").arg(k), true);
         group->setExpanded(expanded);
         tree.addItem(groupId, group);
-        for (int j = 0; j < perGroup; ++j) {
-            const QString path = projectPath(k, j);
-            if (tree.containsPath(path))
+        for (const RepoListEntry &entry : listing.groups.at(k - 1)) {
+            if (tree.containsPath(entry.path))
                 continue;
-            const int id = TreeItemId::child(groupId, j);
-            auto *project = new QtTreeWidgetItem(id, path, QStringLiteral("project%1").arg(j), QStringLiteral("https://example.invalid/%1").arg(j), false);
+            const int id = TreeItemId::child(groupId, entry.position);
+            auto *project = new QtTreeWidgetItem(id, entry.path, entry.name, entry.url, false);
             project->setSynced(true); // nothing is checked out: every downloaded test asks the disk
             group->addChild(id, project);
         }
@@ -69,7 +87,7 @@ struct Tree
         tree.show();
         QCoreApplication::processEvents();
         view = tree.findChild<QtTreeWidgetPrivate *>();
-        fill(tree, projects, expanded);
+        fill(tree, Listing(projects), expanded);
         QCoreApplication::processEvents();
     }
     // The band of the view in the middle of the rows.
@@ -87,11 +105,12 @@ void BM_Fill(benchmark::State &state)
     QtTreeWidget tree;
     tree.resize(kViewWidth, kViewportHeight);
     tree.show();
+    const Listing listing(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         tree.clear();
         state.ResumeTiming();
-        fill(tree, int(state.range(0)), true);
+        fill(tree, listing, true);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -139,6 +158,30 @@ void BM_CheckedKeysAllTicked(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Fills a tree again and again as the product view refills it (cleared
+// first, which is not counted), 1,000 and 10,000 rows side by side.
+void printFillRatio()
+{
+    constexpr int kRounds = 21;
+    constexpr double kGoal = 12;
+    QtTreeWidget small;
+    QtTreeWidget large;
+    for (QtTreeWidget *tree : {&small, &large}) {
+        tree->resize(kViewWidth, kViewportHeight);
+        tree->show();
+    }
+    const Listing smallListing(1000);
+    const Listing largeListing(10000);
+    const auto refill = [](QtTreeWidget &tree, const Listing &listing) {
+        tree.clear();
+        return millisecondsOf([&] { fill(tree, listing, true); });
+    };
+    refill(small, smallListing); // first fills make the trees' storage
+    refill(large, largeListing);
+    SideBySide::run(kRounds, [&] { return refill(small, smallListing); }, [&] { return refill(large, largeListing); })
+        .print("tree fill", "1,000 rows", "10,000 rows", kGoal);
+}
+
 } // namespace
 
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -149,5 +192,5 @@ BENCHMARK(BM_CheckedKeysAllTicked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    return runKorvanBenchmarks(argc, argv);
+    return runKorvanBenchmarks(argc, argv, printFillRatio);
 }

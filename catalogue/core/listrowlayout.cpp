@@ -10,8 +10,19 @@ namespace ListRowLayout {
 ListLayout layout(const QMap<int, QtListWidgetItem *> &items, int viewWidth, const ListMetrics &metrics)
 {
     ListLayout result;
+    layoutInto(&result, items, viewWidth, metrics);
+    return result;
+}
+
+void layoutInto(ListLayout *layout, const QMap<int, QtListWidgetItem *> &items, int viewWidth,
+                const ListMetrics &metrics)
+{
+    ListLayout &result = *layout;
+    result.rows.clear(); // keeps its room
+    result.logShownIds.clear();
+    result.height = 0;
     if (items.isEmpty())
-        return result;
+        return;
     const int m = metrics.margin;
     const int h = metrics.itemHeight;
     const int s = metrics.spacing;
@@ -34,7 +45,6 @@ ListLayout layout(const QMap<int, QtListWidgetItem *> &items, int viewWidth, con
         }
         result.rows.append(slot);
     }
-    return result;
 }
 
 int firstRowReaching(const QVector<ListRowSlot> &rows, int y)

@@ -44,6 +44,10 @@ inline constexpr int kLogHeight = 140;
 // next row follows the area. Writes every row's rowRect and logRect (empty
 // when no area is shown).
 ListLayout layout(const QMap<int, QtListWidgetItem *> &items, int viewWidth, const ListMetrics &metrics);
+// The same into *result, whose storage is reused (the download window lays
+// its rows out again as every task starts and ends).
+void layoutInto(ListLayout *result, const QMap<int, QtListWidgetItem *> &items, int viewWidth,
+                const ListMetrics &metrics);
 
 // The index of the first row whose last line (log area included) is at or
 // below y; rows.size() when there is none.

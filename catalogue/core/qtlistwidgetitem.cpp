@@ -29,16 +29,4 @@ void QtListWidgetItem::appendLog(const QString &text)
         setProgress(percent, kPercentMax);
 }
 
-bool QtListWidgetItem::isLogShown() const
-{
-    return (m_logVisible && !m_log.isEmpty()) || m_state == DownloadState::Downloading;
-}
 
-void QtListWidgetItem::setRowRect(const QRect &rect)
-{
-    if (rect == m_rowRect)
-        return;
-    m_rowRect = rect;
-    m_linkRect = QRect();
-    m_codeRect = QRect();
-}

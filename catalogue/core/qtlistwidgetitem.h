@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloadtask.h"
 #include "tasklog.h"
 
 #include <QMetaType>
@@ -38,8 +39,8 @@ public:
     // Output of the task, appended as it arrives. The progress follows the
     // latest shown line that carries a percentage (progresspattern.h).
     void appendLog(const QString &text);
-    // Everything appended, unchanged.
-    const QString &log() const { return m_log.text(); }
+    // Some output was appended.
+    bool hasLog() const { return !m_log.isEmpty(); }
     const TaskLog &taskLog() const { return m_log; }
     // The lines as shown, each followed by "\n" (tasklog.h).
     QString displayLog() const { return m_log.displayText(); }
@@ -49,7 +50,10 @@ public:
     bool isLogVisible() const { return m_logVisible; }
     void setLogVisible(bool on) { m_logVisible = on; }
     // The list gives the row its log area: open with some output, or downloading.
-    bool isLogShown() const;
+    bool isLogShown() const
+    {
+        return (m_logVisible && !m_log.isEmpty()) || m_state == DownloadState::Downloading;
+    }
 
     QRect rowRect() const { return m_rowRect; }
     // The log area under the row; empty while none is shown.
@@ -59,7 +63,14 @@ public:
     // Cloud-link rows: the extraction code, where it was painted last.
     QRect codeRect() const { return m_codeRect; }
     // The addresses' places are forgotten when the row moves.
-    void setRowRect(const QRect &rect);
+    void setRowRect(const QRect &rect)
+    {
+        if (rect == m_rowRect)
+            return;
+        m_rowRect = rect;
+        m_linkRect = QRect();
+        m_codeRect = QRect();
+    }
     void setLogRect(const QRect &rect) { m_logRect = rect; }
     void setLinkRect(const QRect &rect) { m_linkRect = rect; }
     void setCodeRect(const QRect &rect) { m_codeRect = rect; }
@@ -68,19 +79,21 @@ private:
     Q_DISABLE_COPY(QtListWidgetItem)
     friend class QtListWidgetPrivate; // re-keys rows and marks the ones it holds
 
+    // What a layout reads and writes of every row first, close together: a
+    // list of thousands of tasks is laid out as each of them starts and ends.
     int m_id;
+    int m_state = 0;
+    bool m_logVisible = false;
+    bool m_inList = false;
+    QRect m_rowRect;
+    QRect m_logRect;
+    QRect m_linkRect;
+    QRect m_codeRect;
     QString m_title;
     QString m_link;
-    QRect m_rowRect;
-    QRect m_codeRect;
-    QRect m_linkRect;
-    int m_state = 0;
-    TaskLog m_log;
-    QRect m_logRect;
-    bool m_logVisible = false;
     qint64 m_progress = 0;
     qint64 m_progressMax = 0;
-    bool m_inList = false;
+    TaskLog m_log;
 };
 
 Q_DECLARE_METATYPE(QtListWidgetItem *)

@@ -2,9 +2,12 @@
 
 #include "progresspattern.h"
 
+#include <cstring>
+
 namespace {
 constexpr QChar kCarriageReturn = QLatin1Char('\r');
 constexpr QChar kLineFeed = QLatin1Char('\n');
+constexpr int kMinimumGrowth = 4096;
 } // namespace
 
 void TaskLog::clear()
@@ -14,24 +17,52 @@ void TaskLog::clear()
 
 QString TaskLog::line(int index) const
 {
-    if (index >= 0 && index < m_lines.size())
-        return m_lines.at(index);
-    return index == m_lines.size() ? m_openSegment : QString();
+    if (index == m_lineCount)
+        return m_openSegment;
+    if (index < 0 || index > m_lineCount)
+        return QString();
+    const char *data = m_finished.constData();
+    const char *end = data + m_finished.size();
+    const char *start = data + m_marks.at(index / kLinesPerMark);
+    for (int skip = index % kLinesPerMark; skip > 0; --skip)
+        start = static_cast<const char *>(std::memchr(start, '\n', end - start)) + 1;
+    const char *lineEnd = static_cast<const char *>(std::memchr(start, '\n', end - start));
+    return QString::fromUtf8(start, int(lineEnd - start));
 }
 
 QString TaskLog::displayText() const
 {
-    QString text;
-    for (const QString &line : m_lines)
-        text += line + kLineFeed;
+    QString text = QString::fromUtf8(m_finished);
     if (!m_openSegment.isEmpty())
         text += m_openSegment + kLineFeed;
     return text;
 }
 
+qint64 TaskLog::storedBytes() const
+{
+    const auto bytesOf = [](const QString &text) { return qint64(text.capacity()) * qint64(sizeof(QChar)); };
+    return m_finished.capacity() + qint64(m_marks.capacity()) * qint64(sizeof(int)) + bytesOf(m_lastPiece)
+           + bytesOf(m_pieceBefore) + bytesOf(m_openSegment);
+}
+
+void TaskLog::keepLine(const QString &line)
+{
+    const QByteArray utf8 = line.toUtf8();
+    const int needed = m_finished.size() + utf8.size() + 1;
+    // Grown by an eighth at a time, not doubled: a long log would otherwise
+    // hold up to twice its lines.
+    if (needed > m_finished.capacity())
+        m_finished.reserve(qMax(needed, m_finished.size() + m_finished.size() / 8) + kMinimumGrowth);
+    if (m_lineCount % kLinesPerMark == 0)
+        m_marks.append(m_finished.size());
+    m_finished.append(utf8);
+    m_finished.append('\n');
+    ++m_lineCount;
+}
+
 void TaskLog::append(const QString &chunk)
 {
-    m_text += chunk;
+    m_received += chunk.size();
     const QChar *data = chunk.constData();
     const int size = chunk.size();
     int start = 0;
@@ -82,7 +113,7 @@ void TaskLog::endLine()
 {
     const QString segment = openSegment();
     if (!segment.isEmpty()) {
-        m_lines.append(segment);
+        keepLine(segment);
         const qint64 percent = progressPercent(segment);
         if (percent >= 0)
             m_finishedProgress = percent;

@@ -27,6 +27,19 @@ TreeLayout layout(const QMap<int, QtTreeWidgetItem *> &items, int viewWidth,
                   const TreeMetrics &metrics, bool downloadedOnly)
 {
     TreeLayout result;
+    layoutInto(&result, items, viewWidth, metrics, downloadedOnly);
+    return result;
+}
+
+void layoutInto(TreeLayout *layout, const QMap<int, QtTreeWidgetItem *> &items, int viewWidth,
+                const TreeMetrics &metrics, bool downloadedOnly)
+{
+    TreeLayout &result = *layout;
+    result.rows.clear(); // keeps its room
+    int rowCount = items.size();
+    for (const QtTreeWidgetItem *row : items)
+        rowCount += row->children().size();
+    result.rows.reserve(rowCount);
     const int width = viewWidth - 2 * metrics.leftMargin;
     int bottom = -metrics.spacing - 1; // the last line of the row above
     for (auto top = items.cbegin(); top != items.cend(); ++top) {
@@ -55,7 +68,6 @@ TreeLayout layout(const QMap<int, QtTreeWidgetItem *> &items, int viewWidth,
         }
     }
     result.height = bottom + metrics.spacing;
-    return result;
 }
 
 TreeRowPlacement placeRow(const QRect &rowRect, bool groupRow, bool twoLines,

@@ -67,6 +67,10 @@ inline constexpr int kGroupButtonAreaWidth = 130;
 // child that is not downloaded. Writes rowRect and checkRect of every row.
 TreeLayout layout(const QMap<int, QtTreeWidgetItem *> &items, int viewWidth,
                   const TreeMetrics &metrics, bool downloadedOnly);
+// The same into *result, whose storage is reused (a view lays its rows out
+// again after every fill and every expanded or collapsed group).
+void layoutInto(TreeLayout *result, const QMap<int, QtTreeWidgetItem *> &items, int viewWidth,
+                const TreeMetrics &metrics, bool downloadedOnly);
 
 // twoLines: the row has a description. reservedWidth narrows line 1 (the
 // room of the hovered row's tool buttons).

@@ -40,7 +40,10 @@ void TreeRowStore::clear()
     // Emptied before the rows go, so nothing a row's destructor might reach
     // sees a half-cleared store.
     const QMap<int, QtTreeWidgetItem *> rows = std::exchange(m_items, {});
+    // Sized for as many paths again: a tree is usually filled again at once.
+    const int paths = m_childPaths.size();
     m_childPaths.clear();
+    m_childPaths.reserve(paths);
     for (QtTreeWidgetItem *row : rows) {
         row->m_store = nullptr;
         delete row;

@@ -34,6 +34,7 @@ bool QtListWidget::moveFirstToFinished() { return view->moveFirstToFinished(); }
 void QtListWidget::setCurrentId(int id) { view->setCurrentId(id); }
 int QtListWidget::currentId() const { return view->currentId(); }
 void QtListWidget::relayout() { view->relayout(); }
+void QtListWidget::updateItem(int id) { view->updateItem(id); }
 void QtListWidget::adoptWidget(QWidget *widget) { view->adoptWidget(widget); }
 
 QString QtListWidget::shareText(const QtListWidgetItem *row, const QString &pageTitle, int listStyle)

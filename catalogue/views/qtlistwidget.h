@@ -66,6 +66,11 @@ public:
     void setCurrentId(int id);
     int currentId() const;
     void relayout();
+    // The row's contents changed (its log, progress or state): repaints the
+    // row and its log area with the next paint, and lays out only when its
+    // log area appears or goes. Costs the same however many rows the list
+    // holds. An unknown id does nothing.
+    void updateItem(int id);
     // Makes widget a child of the painted rows, so it scrolls with them.
     void adoptWidget(QWidget *widget);
 

@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
 
 namespace {
@@ -260,6 +261,21 @@ void QtListWidgetPrivate::relayout()
     layOut();
 }
 
+void QtListWidgetPrivate::updateItem(int id)
+{
+    const QtListWidgetItem *row = m_items.value(id);
+    if (!row)
+        return;
+    // What the layout would give the row now; the rows below it move when
+    // that differs from where it was placed.
+    const bool hasLogArea = m_metrics.listStyle == ListStyle::Tasks && row->isLogShown();
+    if (row->rowRect().isEmpty() || hasLogArea != !row->logRect().isEmpty()) {
+        layOut();
+        return;
+    }
+    update(row->rowRect().united(row->logRect()));
+}
+
 void QtListWidgetPrivate::adoptWidget(QWidget *widget)
 {
     if (widget)
@@ -284,7 +300,7 @@ void QtListWidgetPrivate::layOut()
         update();
         return;
     }
-    m_layout = ListRowLayout::layout(m_items, width(), m_metrics);
+    ListRowLayout::layoutInto(&m_layout, m_items, width(), m_metrics);
     clearHotZones();
     setMinimumHeight(m_layout.height);
     if (underMouse())
@@ -404,7 +420,7 @@ void QtListWidgetPrivate::mousePressEvent(QMouseEvent *event)
     const bool toggled = DownloadState::hasEnded(row->state());
     // A row without output always opens, so a click shows that it has none.
     if (toggled)
-        row->setLogVisible(!(row->isLogVisible() && !row->log().isEmpty()));
+        row->setLogVisible(!(row->isLogVisible() && row->hasLog()));
     if (!toggled && !closedOther)
         return;
     layOut();
@@ -441,7 +457,10 @@ void QtListWidgetPrivate::mouseDoubleClickEvent(QMouseEvent *event)
 
 void QtListWidgetPrivate::resizeEvent(QResizeEvent *event)
 {
-    layOut();
+    // The rows follow the width alone; the height is the layout's own
+    // (setMinimumHeight), and laying out again for it would only repeat it.
+    if (event->size().width() != event->oldSize().width())
+        layOut();
     QWidget::resizeEvent(event);
 }
 
@@ -655,7 +674,7 @@ void QtListWidgetPrivate::paintTaskRow(QPainter &painter, QtListWidgetItem *row)
     }
 
     const bool logPainted = state == DownloadState::Downloading
-                            || (DownloadState::hasEnded(state) && row->isLogVisible() && !row->log().isEmpty());
+                            || (DownloadState::hasEnded(state) && row->isLogVisible() && row->hasLog());
     if (logPainted && row->logRect().isValid())
         paintTaskLog(painter, row);
 }

@@ -51,6 +51,7 @@ public:
     void setCurrentId(int id);
     int currentId() const { return m_currentId; }
     void relayout();
+    void updateItem(int id);
     void adoptWidget(QWidget *widget);
 
     // The share text of row in this list (sharetext.h).

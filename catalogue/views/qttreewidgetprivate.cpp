@@ -87,7 +87,9 @@ void QtTreeWidgetPrivate::addItem(int id, QtTreeWidgetItem *row)
 void QtTreeWidgetPrivate::clear()
 {
     m_rows.clear();
-    m_layout = TreeLayout();
+    // Emptied, not dropped: the tree is usually filled again at once.
+    m_layout.rows.clear();
+    m_layout.height = 0;
     m_layoutDirty = false;
     clearHotZones();
     setMinimumHeight(kMinimumHeight);
@@ -139,7 +141,7 @@ void QtTreeWidgetPrivate::setGroupHighlight(bool on, const QColor &colour)
 
 void QtTreeWidgetPrivate::relayout()
 {
-    m_layout = TreeRowLayout::layout(m_rows.items(), width(), m_metrics, m_downloadedOnly);
+    TreeRowLayout::layoutInto(&m_layout, m_rows.items(), width(), m_metrics, m_downloadedOnly);
     m_layoutDirty = false;
     clearHotZones();
     if (m_layout.height > kMinimumHeight)

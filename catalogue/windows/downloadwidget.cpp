@@ -192,7 +192,7 @@ void DownloadWidget::SltDownloadInfo(QString text, int state)
     QtListWidgetItem *row = id != DownloadQueue::kNoTask ? taskList->item(id) : nullptr;
     if (row) {
         row->appendLog(text);
-        taskList->relayout();
+        taskList->updateItem(id);
     }
     // A result with nothing running belongs to no task (the runner reports
     // only what it was asked for, so this does not happen in practice).
@@ -367,6 +367,12 @@ void DownloadWidget::hideLogView()
 
 void DownloadWidget::updateTotal()
 {
+    // A progress bar whose text shows its value repaints at once on every
+    // change, and a repaint at once also paints whatever else waits to be
+    // painted (the task list): the bar is repainted with the rest instead,
+    // once per pass of the event loop however many tasks ended in it.
+    totalProgress->setUpdatesEnabled(false);
     totalProgress->setMaximum(qMax(1, m_queue.count()));
     totalProgress->setValue(m_queue.endedCount());
+    totalProgress->setUpdatesEnabled(true); // schedules one ordinary repaint
 }

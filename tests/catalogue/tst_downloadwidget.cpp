@@ -30,6 +30,22 @@ const QString kAllDoneTip = QStringLiteral("已全部下载完成！");
 const QString kConfirmTitle = QStringLiteral("请确认");
 const QString kRunningNotice = QStringLiteral("当前正在下载无法中途取消!~");
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestDownloadWidget : public QObject
@@ -192,6 +208,23 @@ private slots:
         QCOMPARE(barText(), QStringLiteral("0/3"));
     }
 
+    // The bar shows new figures at once and is painted with the rest of the
+    // window in the next pass of the event loop, however often they changed:
+    // a repaint at once would paint the task list too, for every task.
+    void totalBarIsPaintedWithTheRest()
+    {
+        window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y"), QStringLiteral("p#z")});
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCoreApplication::processEvents();
+        PaintCounter painted(bar());
+        report(QStringLiteral("end\n"), RepoResultSuccess);
+        QCOMPARE(barText(), QStringLiteral("1/3"));
+        window()->addDownloadTasks({QStringLiteral("p#w")});
+        QCOMPARE(barText(), QStringLiteral("1/4"));
+        QCOMPARE(painted.count, 0);
+        QTRY_VERIFY(painted.count > 0);
+    }
+
     void outputIsAppendedAndProgressRead()
     {
         window()->addDownloadTasks({QStringLiteral("p#x")});
@@ -200,14 +233,14 @@ private slots:
         report(start, RepoResultOutput);
         report(chunk, RepoResultOutput);
         const QtListWidgetItem *row = list()->item(1);
-        QCOMPARE(row->log(), start + chunk);
+        QCOMPARE(row->displayLog(), QStringLiteral("开始下载：[x]\nReceiving objects:  37% (37/100)\n"));
         QCOMPARE(row->progress(), qint64(37));
         QCOMPARE(row->progressMax(), qint64(100));
         QVERIFY(finished().isEmpty());
 
         report(QStringLiteral("资料已同步完成！ 总共用时 1.000 秒"), RepoResultSuccess);
         row = list()->item(DownloadTaskId::finished(1));
-        QVERIFY(row->log().endsWith(QStringLiteral("总共用时 1.000 秒")));
+        QVERIFY(row->displayLog().endsWith(QStringLiteral("总共用时 1.000 秒\n")));
         QCOMPARE(row->progress(), qint64(0));
         QCOMPARE(row->progressMax(), qint64(0));
         QVERIFY(!row->isLogVisible());

@@ -86,6 +86,14 @@ private slots:
         ListRowLayout::layout(rows.map, 600, ListMetrics{45, 10, 10, ListStyle::Tasks});
         QVERIFY(rows[1]->logRect().isNull());
         QCOMPARE(tops(rows), (QList<int>{9, 63, 117}));
+
+        // Laid out into the storage of the layout with the area, nothing of it stays.
+        ListLayout reused = layout;
+        ListRowLayout::layoutInto(&reused, rows.map, 600, ListMetrics{45, 10, 10, ListStyle::Tasks});
+        QCOMPARE(reused.height, 55 * 3);
+        QVERIFY(reused.logShownIds.isEmpty());
+        QCOMPARE(reused.rows.size(), 3);
+        QCOMPARE(reused.rows.at(0).bottom, 53);
     }
 
     // Link lists never give a row a log area, whatever its state.

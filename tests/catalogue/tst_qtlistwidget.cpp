@@ -599,6 +599,54 @@ private slots:
         QVERIFY(clicked.isEmpty());
     }
 
+    // A row whose contents changed is repainted where it is; the rows are
+    // laid out again only when its log area opens or closes, and then end
+    // up where a full layout puts them.
+    void updateItem_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("newState"); // -1: unchanged
+        QTest::addColumn<bool>("laidOut");
+        QTest::newRow("output of the downloading task") << 1 << -1 << false;
+        QTest::newRow("a waiting task starts: its area opens") << 2 << int(DownloadState::Downloading) << true;
+        QTest::newRow("the downloading task ends: its area closes") << 1 << int(DownloadState::Finished) << true;
+        QTest::newRow("a waiting task fails without output: no area") << 3 << int(DownloadState::Failed) << false;
+        QTest::newRow("an unknown row") << 7 << -1 << false;
+    }
+    void updateItem()
+    {
+        QFETCH(int, id);
+        QFETCH(int, newState);
+        QFETCH(bool, laidOut);
+        ListFixture f(ListStyle::Tasks);
+        f.list->insertItem(new CountedRow(1, QStringLiteral("boards/a"), QStringLiteral("a"), DownloadState::Downloading));
+        f.list->insertItem(new CountedRow(2, QStringLiteral("boards/b"), QStringLiteral("b")));
+        f.list->insertItem(new CountedRow(3, QStringLiteral("boards/c"), QStringLiteral("c")));
+        f.list->relayout();
+        const auto rects = [&] {
+            QVector<QRect> all;
+            for (int row = 1; row <= 3; ++row)
+                all << f.list->item(row)->rowRect() << f.list->item(row)->logRect();
+            return all;
+        };
+        const QVector<QRect> before = rects();
+        QSignalSpy reported(f.list.get(), &QtListWidget::signalItemClicked);
+
+        if (QtListWidgetItem *row = f.list->item(id)) {
+            row->appendLog(QStringLiteral("Receiving objects:  40% (4/10)\r"));
+            if (newState >= 0)
+                row->setState(newState);
+        }
+        f.list->updateItem(id);
+        // A layout reports every open log area (row 1's, while it downloads).
+        if (!laidOut)
+            QVERIFY(reported.isEmpty());
+        QCOMPARE(rects() != before, laidOut);
+        const QVector<QRect> updated = rects();
+        f.list->relayout();
+        QCOMPARE(rects(), updated);
+    }
+
     void progressBar_data()
     {
         QTest::addColumn<qint64>("percent");

@@ -52,7 +52,7 @@ private slots:
             log.append(output.left(cut));
             log.append(output.mid(cut));
             QCOMPARE(log.displayText(), expected);
-            QCOMPARE(log.text(), output);
+            QCOMPARE(log.isEmpty(), output.isEmpty());
         }
         TaskLog single;
         for (QChar c : output)
@@ -111,6 +111,52 @@ private slots:
             row.appendLog(chunk);
         QCOMPARE(row.progress(), percent < 0 ? 0 : percent);
         QCOMPARE(row.progressMax(), percent < 0 ? 0 : 100);
+    }
+
+    // Lines are found again exactly, wherever they sit among the stored
+    // ones, multi-byte characters included.
+    void manyLines()
+    {
+        TaskLog log;
+        QStringList expected;
+        for (int i = 0; i < 5 * TaskLog::kLinesPerMark + 3; ++i) {
+            expected << QStringLiteral("第%1行 Receiving objects: %2%").arg(i).arg(i % 101);
+            log.append(QStringLiteral("x\r") + expected.last() + (i % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n\n")));
+        }
+        log.append(QStringLiteral("open line"));
+        expected << QStringLiteral("open line");
+        QCOMPARE(log.lineCount(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(log.line(i), expected.at(i));
+        QCOMPARE(log.line(-1), QString());
+        QCOMPARE(log.line(expected.size()), QString());
+        QCOMPARE(log.displayText(), shown(expected));
+    }
+
+    // A log holds its shown lines, not the output they came from, with
+    // little room to spare: about the output's UTF-8 size when every line
+    // is shown, far less where progress lines were rewritten in place.
+    void memoryFollowsTheShownLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<double>("atMost"); // times the output's UTF-8 size
+        QTest::newRow("every line shown") << QStringLiteral("remote: Counting objects: 4096, done.\n") << 20000 << 1.2;
+        QTest::newRow("chinese lines") << QStringLiteral("资料已同步完成！总共用时 0.001 秒\n") << 20000 << 1.2;
+        QTest::newRow("progress rewritten in place")
+            << QStringLiteral("Receiving objects:  50% (1000/2000), 512.00 KiB | 1.00 MiB/s\r") << 20000 << 0.01;
+    }
+    void memoryFollowsTheShownLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, lines);
+        QFETCH(double, atMost);
+        TaskLog log;
+        for (int i = 0; i < lines; ++i)
+            log.append(line);
+        const qint64 outputBytes = qint64(line.toUtf8().size()) * lines;
+        QVERIFY2(log.storedBytes() <= atMost * outputBytes,
+                 qPrintable(QStringLiteral("%1 bytes held for %2").arg(log.storedBytes()).arg(outputBytes)));
     }
 
     void logShown()

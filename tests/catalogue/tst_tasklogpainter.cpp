@@ -105,10 +105,10 @@ private slots:
         log.append(lines(0, 3) + QStringLiteral("Receiving objects:  10% (1/10)\r"));
         paint(painter, log);
         log.append(QStringLiteral("Receiving objects:  90% (9/10)"));
-        QCOMPARE(paint(painter, log), paintFresh(log.text()));
+        QCOMPARE(paint(painter, log), paintFresh(log.displayText()));
         log.append(QStringLiteral("\r\n") + lines(3, 30));
-        QCOMPARE(paint(painter, log), paintFresh(log.text()));
-        QCOMPARE(paint(painter, log, 250), paintFresh(log.text(), 250));
+        QCOMPARE(paint(painter, log), paintFresh(log.displayText()));
+        QCOMPARE(paint(painter, log, 250), paintFresh(log.displayText(), 250));
     }
 };
 

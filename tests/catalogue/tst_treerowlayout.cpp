@@ -94,6 +94,17 @@ private slots:
         QCOMPARE(second->rowRect, rects.last());
         QVERIFY(second->children().first()->rowRect.isEmpty());
         QCOMPARE(first->children().first()->rowRect.isEmpty(), !expandFirst);
+
+        // Laid out into storage that held a longer layout, nothing of it stays.
+        TreeLayout reused;
+        {
+            TreeRowStore longer;
+            twoGroups(longer, 5)->setExpanded(true);
+            TreeRowLayout::layoutInto(&reused, longer.items(), 300, metrics, false);
+        }
+        TreeRowLayout::layoutInto(&reused, store.items(), 400, metrics, false);
+        QCOMPARE(rectsOf(reused), rects);
+        QCOMPARE(reused.height, height);
     }
 
     // Hidden rows get empty rectangles, so they can be neither hovered nor pressed.

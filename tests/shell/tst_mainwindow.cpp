@@ -466,8 +466,8 @@ private slots:
                                      == DownloadState::Finished,
                                  kSlowMs);
         row = taskRow(QStringLiteral("board-a/examples"));
-        QVERIFY(row->log().startsWith(QStringLiteral("开始下载：[board-a/examples]")));
-        QVERIFY(row->log().contains(QStringLiteral("repo sync has finished successfully.")));
+        QVERIFY(row->displayLog().startsWith(QStringLiteral("开始下载：[board-a/examples]")));
+        QVERIFY(row->displayLog().contains(QStringLiteral("repo sync has finished successfully.")));
         QCOMPARE(progressSeen, 100);
         QCOMPARE(results.last().at(1).toInt(), int(RepoResultSuccess));
         QVERIFY(QFileInfo::exists(m_fixture->workspacePath() + QStringLiteral("/board-a/example code/README.md")));
@@ -497,7 +497,7 @@ private slots:
         QVERIFY(downloads->queue().findByName(QString()));
         QTRY_VERIFY_WITH_TIMEOUT(downloads->queue().findByName(QString())->state == DownloadState::Failed, kSlowMs);
         QCOMPARE(results.last().at(1).toInt(), int(RepoResultConfigError));
-        QVERIFY(taskRow(QString())->log().contains(QStringLiteral("当前资源配置错误，请重试！")));
+        QVERIFY(taskRow(QString())->displayLog().contains(QStringLiteral("当前资源配置错误，请重试！")));
         QVERIFY(!runner()->isCommandRunning());
     }
 

@@ -1,6 +1,10 @@
 #include "repofixture.h"
+#include "repotool.h"
+#include "repoworkspace.h"
+#include "testfiles.h"
 #include "treesnapshot.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +127,65 @@ private slots:
         QCOMPARE(run({"list", "-a"}).size(), RepoFixture::standardProjects().size());
     }
 
+    // `list` takes the manifest's address from the checkout's configuration
+    // as git would, reading the file itself where it can and asking git
+    // where the file leaves it open.
+    void listReadsTheManifestAddressAsGitDoes_data()
+    {
+        QTest::addColumn<QByteArray>("remoteSection"); // replaces [remote "origin"] of the manifest checkout
+        QTest::addColumn<QByteArray>("included");       // a file the configuration includes
+        QTest::addColumn<QByteArray>("userConfig");     // the user's ~/.gitconfig
+        QTest::newRow("plain") << QByteArray("[remote \"origin\"]\n\turl = file:///else/where/m\n")
+                               << QByteArray() << QByteArray();
+        QTest::newRow("quoted, with comments")
+            << QByteArray("[remote \"origin\"] # moved\n\turl = \"file:///else/where/m\" ; by hand\n") << QByteArray()
+            << QByteArray();
+        QTest::newRow("the last of two") << QByteArray("[remote \"origin\"]\n\turl = file:///old/m\n"
+                                                       "\turl = file:///else/where/m\n")
+                                         << QByteArray() << QByteArray();
+        QTest::newRow("in an included file") << QByteArray("[include]\n\tpath = extra\n") << QByteArray(
+            "[remote \"origin\"]\n\turl = file:///else/where/m\n") << QByteArray();
+        QTest::newRow("in the user's configuration only")
+            << QByteArray() << QByteArray() << QByteArray("[remote \"origin\"]\n\turl = file:///else/where/m\n");
+    }
+    void listReadsTheManifestAddressAsGitDoes()
+    {
+        QFETCH(QByteArray, remoteSection);
+        QFETCH(QByteArray, included);
+        QFETCH(QByteArray, userConfig);
+        QVERIFY(m_fixture->initWorkspace());
+        const QString gitDir = workspaceFile(".repo/manifests/.git");
+        QFile config(gitDir + "/config");
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QByteArray text = config.readAll();
+        config.close();
+        const int start = text.indexOf("[remote \"origin\"]");
+        const int end = text.indexOf('[', start + 1);
+        QVERIFY(start >= 0 && end > start);
+        text.replace(start, end - start, remoteSection);
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(text);
+        config.close();
+        if (!included.isEmpty()) {
+            QFile extra(gitDir + "/extra");
+            QVERIFY(extra.open(QIODevice::WriteOnly));
+            extra.write(included);
+        }
+        // The tool's git sees a home of the test's own, never the caller's.
+        const QByteArray home = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        QVERIFY(QDir().mkpath(m_dir->filePath("home")));
+        qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
+        if (!userConfig.isEmpty()) {
+            QFile user(m_dir->filePath("home/.gitconfig"));
+            QVERIFY(user.open(QIODevice::WriteOnly));
+            user.write(userConfig);
+        }
+
+        QCOMPARE(run({"list", "-a", "-g", "tools"}),
+                 QStringList({"tools/flasher :,: tools/flasher :,: file:///else/where/tools/flasher"}));
+    }
+
     void syncCreatesTheLayoutWithProgress()
     {
         QVERIFY(m_fixture->initWorkspace());
@@ -211,6 +274,46 @@ private slots:
              RepoFixture::kManifestName});
         QCOMPARE(QDir(workspaceFile(".repo/manifests/sys_groups")).entryList({"*.json"}),
                  QStringList({"01_boards.json", "03_new.json"}));
+    }
+
+    // A sync of projects uses a manifest updated moments ago as it stands
+    // (a queue of downloads would fetch it for every project); any other
+    // record has it fetched first. A sync of the manifest itself always does.
+    void projectSyncUsesAFreshManifest_data()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QTest::addColumn<QByteArray>("stamp"); // null: no record
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("updated moments ago") << QByteArray::number(now - 1000) << false;
+        QTest::newRow("updated over a minute ago") << QByteArray::number(now - RepoTool::kManifestFreshMs - 1000)
+                                                   << true;
+        QTest::newRow("a record from the future: the clock was set back")
+            << QByteArray::number(now + RepoTool::kManifestFreshMs) << true;
+        QTest::newRow("an unreadable record") << QByteArray("soon") << true;
+        QTest::newRow("no record") << QByteArray() << true;
+    }
+    void projectSyncUsesAFreshManifest()
+    {
+        QFETCH(QByteArray, stamp);
+        QFETCH(bool, fetched);
+        QVERIFY(m_fixture->initWorkspace());
+        RepoFixture::Project added;
+        added.name = "board-a/added";
+        added.withRepository = false;
+        m_fixture->addProject(added);
+        QVERIFY(m_fixture->commitManifest());
+        const QString stampFile = RepoWorkspace(m_fixture->workspacePath()).manifestStampFile();
+        if (!stamp.isNull())
+            QVERIFY(writeTestFile(stampFile, stamp));
+
+        run({"sync", "--force-sync", "common/sdk"});
+        QCOMPARE(run({"list", "-a", "-n"}).join('\n').contains("board-a/added"), fetched);
+        // Brought up to date now: the next project sync leaves it alone.
+        if (fetched)
+            QVERIFY(readFile(stampFile).toLongLong() > QDateTime::currentMSecsSinceEpoch() - RepoTool::kManifestFreshMs);
+
+        run({"sync", RepoFixture::kManifestName});
+        QVERIFY(run({"list", "-a", "-n"}).join('\n').contains("board-a/added"));
     }
 
     void forceSyncOverwritesLocalChanges()

@@ -56,6 +56,15 @@ bool RepoListFilter::matches(const RepoProject &project) const
 
 QString formatListLine(const RepoProject &project)
 {
-    const QString separator = QLatin1String(kListFieldSeparator);
-    return project.path + separator + project.name + separator + project.url;
+    QString line;
+    line.reserve(project.path.size() + project.name.size() + project.url.size()
+                 + 2 * int(sizeof kListFieldSeparator - 1));
+    appendListLine(project, &line);
+    return line;
+}
+
+void appendListLine(const RepoProject &project, QString *text)
+{
+    const QLatin1String separator(kListFieldSeparator);
+    text->append(project.path).append(separator).append(project.name).append(separator).append(project.url);
 }

@@ -36,3 +36,5 @@ inline constexpr char kListFieldSeparator[] = " :,: ";
 
 // One line of `list`: "PATH :,: NAME :,: URL" (without line end).
 QString formatListLine(const RepoProject &project);
+// The same line appended to *text.
+void appendListLine(const RepoProject &project, QString *text);

@@ -1,5 +1,6 @@
 #include "repomanifest.h"
 
+#include "manifestxmlreader.h"
 #include "repolistfilter.h"
 #include "repopathcheck.h"
 
@@ -7,7 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
+#include <QStringMatcher>
 
 namespace {
 
@@ -15,11 +16,14 @@ struct Remote
 {
     QString fetch;
     QString revision;
+    QString resolvedFetch; // filled on first use: every project of the remote shares it
 };
 
-QString attribute(const QXmlStreamReader &xml, const char *name)
+// Whether text holds the separator of `list` lines; most texts lack its comma.
+bool holdsListSeparator(const QString &text)
 {
-    return xml.attributes().value(QLatin1String(name)).toString().trimmed();
+    static const QStringMatcher separator{QLatin1String(kListFieldSeparator)};
+    return text.contains(QLatin1Char(',')) && separator.indexIn(text) >= 0;
 }
 
 bool isScpLike(const QString &url)
@@ -89,9 +93,13 @@ QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch)
 
 QString joinUrl(const QString &base, const QString &name)
 {
-    if (base.endsWith(QLatin1Char(':')) || base.endsWith(QLatin1Char('/')))
-        return base + name;
-    return base + QLatin1Char('/') + name;
+    const bool separated = base.endsWith(QLatin1Char(':')) || base.endsWith(QLatin1Char('/'));
+    QString url;
+    url.reserve(base.size() + 1 + name.size());
+    url.append(base);
+    if (!separated)
+        url.append(QLatin1Char('/'));
+    return url.append(name);
 }
 
 bool RepoManifest::fail(const QString &message)
@@ -120,68 +128,73 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     m_projects.clear();
     m_error.clear();
 
-    struct PendingProject
-    {
-        RepoProject project;
-        QString remote;
-        QString revision;
-    };
     QHash<QString, Remote> remotes;
     QString defaultRemote;
     QString defaultRevision;
-    QVector<PendingProject> pending;
+    // Projects as declared: remote and revision as the element gives them,
+    // resolved once every remote and the default are known.
+    m_projects.reserve(data.count("<project"));
     bool sawManifest = false;
 
-    QXmlStreamReader xml(data);
-    while (xml.readNextStartElement()) {
-        if (!sawManifest) {
-            if (xml.name() != QLatin1String("manifest"))
+    const auto restart = [&] {
+        remotes.clear();
+        defaultRemote.clear();
+        defaultRevision.clear();
+        m_projects.clear();
+        sawManifest = false;
+    };
+    ManifestXmlReader reader;
+    const bool read = reader.read(data, [&](const ManifestElement &element, bool isRoot) {
+        if (isRoot) {
+            if (element.name != QLatin1String("manifest"))
                 return fail(QStringLiteral("the manifest's root element is not <manifest>"));
             sawManifest = true;
-            continue; // descend into <manifest>
+            return true;
         }
-        const QStringRef element = xml.name();
-        if (element == QLatin1String("remote")) {
-            const QString name = attribute(xml, "name");
+        if (element.name == QLatin1String("remote")) {
+            const QString name = element.attribute("name");
             if (const QString why = RepoPathCheck::remoteNameProblem(name); !why.isEmpty())
                 return fail(QStringLiteral("remote name \"%1\" %2").arg(name, why));
             if (remotes.contains(name))
                 return fail(QStringLiteral("remote \"%1\" is declared twice").arg(name));
-            Remote remote{attribute(xml, "fetch"), attribute(xml, "revision")};
+            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString()};
             if (const QString why = RepoPathCheck::urlProblem(remote.fetch); !why.isEmpty())
                 return fail(QStringLiteral("fetch address of remote \"%1\" %2").arg(name, why));
             remotes.insert(name, remote);
-        } else if (element == QLatin1String("default")) {
-            defaultRemote = attribute(xml, "remote");
-            defaultRevision = attribute(xml, "revision");
-        } else if (element == QLatin1String("project")) {
-            PendingProject p;
-            p.project.name = attribute(xml, "name");
-            p.project.path = attribute(xml, "path");
-            if (p.project.path.isEmpty())
-                p.project.path = p.project.name;
-            p.project.groups = RepoProject::splitGroups(attribute(xml, "groups"));
-            p.remote = attribute(xml, "remote");
-            p.revision = attribute(xml, "revision");
-            pending << p;
-        } else if (element == QLatin1String("include")) {
+        } else if (element.name == QLatin1String("default")) {
+            defaultRemote = element.attribute("remote");
+            defaultRevision = element.attribute("revision");
+        } else if (element.name == QLatin1String("project")) {
+            RepoProject project;
+            project.name = element.attribute("name");
+            project.path = element.attribute("path");
+            if (project.path.isEmpty())
+                project.path = project.name;
+            project.groups = RepoProject::splitGroups(element.attribute("groups"));
+            project.remote = element.attribute("remote");
+            project.revision = element.attribute("revision");
+            m_projects << std::move(project);
+        } else if (element.name == QLatin1String("include")) {
             return fail(QStringLiteral("<include> is not supported in manifests"));
         }
-        xml.skipCurrentElement();
+        return true;
+    }, restart);
+    if (!read) {
+        if (reader.errorString().isEmpty())
+            return false; // refused by the visitor, which said why
+        return fail(QStringLiteral("the manifest is not well-formed XML (%1)").arg(reader.errorString()));
     }
-    if (xml.hasError())
-        return fail(QStringLiteral("the manifest is not well-formed XML (line %1: %2)")
-                        .arg(xml.lineNumber())
-                        .arg(xml.errorString()));
     if (!sawManifest)
         return fail(QStringLiteral("the manifest is empty"));
 
     QSet<QString> paths;
-    for (PendingProject &p : pending) {
-        RepoProject &project = p.project;
+    paths.reserve(m_projects.size());
+    QString acceptedRevision; // most projects share one: checked once
+    for (RepoProject &project : m_projects) {
         if (const QString why = RepoPathCheck::projectPathProblem(project.name); !why.isEmpty())
             return fail(QStringLiteral("project name \"%1\" %2").arg(project.name, why));
-        if (const QString why = RepoPathCheck::projectPathProblem(project.path); !why.isEmpty())
+        if (const QString why = project.path == project.name ? QString() : RepoPathCheck::projectPathProblem(project.path);
+            !why.isEmpty())
             return fail(QStringLiteral("path \"%1\" of project \"%2\" %3").arg(project.path, project.name, why));
         project.name = withoutTrailingSlashes(project.name);
         project.path = withoutTrailingSlashes(project.path);
@@ -189,24 +202,28 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             return fail(QStringLiteral("path \"%1\" is used by two projects").arg(project.path));
         paths.insert(project.path);
 
-        project.remote = p.remote.isEmpty() ? defaultRemote : p.remote;
-        const auto remote = remotes.constFind(project.remote);
-        if (remote == remotes.constEnd())
+        if (project.remote.isEmpty())
+            project.remote = defaultRemote;
+        const auto remote = remotes.find(project.remote);
+        if (remote == remotes.end())
             return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
-        project.url = joinUrl(resolveFetchUrl(manifestUrl, remote->fetch), project.name);
-        for (const QString &field : {project.path, project.name, project.url}) {
-            if (field.contains(QLatin1String(kListFieldSeparator)))
+        if (remote->resolvedFetch.isNull())
+            remote->resolvedFetch = resolveFetchUrl(manifestUrl, remote->fetch);
+        project.url = joinUrl(remote->resolvedFetch, project.name);
+        for (const QString *field : {&project.path, &project.name, &project.url}) {
+            if (holdsListSeparator(*field))
                 return fail(QStringLiteral("\"%1\" of project \"%2\" holds the list separator \"%3\"")
-                                .arg(field, project.name, QLatin1String(kListFieldSeparator)));
+                                .arg(*field, project.name, QLatin1String(kListFieldSeparator)));
         }
 
-        project.revision = !p.revision.isEmpty() ? p.revision
-                         : !remote->revision.isEmpty() ? remote->revision
-                                                       : defaultRevision;
-        if (const QString why = RepoPathCheck::revisionProblem(project.revision); !why.isEmpty())
-            return fail(QStringLiteral("revision \"%1\" of project \"%2\" %3")
-                            .arg(project.revision, project.name, why));
-        m_projects << project;
+        if (project.revision.isEmpty())
+            project.revision = !remote->revision.isEmpty() ? remote->revision : defaultRevision;
+        if (acceptedRevision.isEmpty() || project.revision != acceptedRevision) {
+            if (const QString why = RepoPathCheck::revisionProblem(project.revision); !why.isEmpty())
+                return fail(QStringLiteral("revision \"%1\" of project \"%2\" %3")
+                                .arg(project.revision, project.name, why));
+            acceptedRevision = project.revision;
+        }
     }
     return true;
 }

@@ -51,17 +51,23 @@ QString projectPathProblem(const QString &value)
     if (value.contains(QLatin1Char('\\')))
         return QStringLiteral("contains a backslash");
 
-    const QStringList parts = value.split(QLatin1Char('/'));
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
+    for (int start = 0, index = 0; start <= value.size(); ++index) {
+        int end = value.indexOf(QLatin1Char('/'), start);
+        const bool last = end < 0;
+        if (last)
+            end = value.size();
+        const QStringView part = QStringView(value).mid(start, end - start);
+        start = end + 1;
         // A trailing "/" is harmless and common in hand-written manifests.
-        if (part.isEmpty() && i == parts.size() - 1 && i > 0)
+        if (part.isEmpty() && last && index > 0)
             continue;
         if (part.isEmpty() || part == QLatin1String("."))
             return QStringLiteral("has an empty or \".\" component");
         if (part == QLatin1String(".."))
             return QStringLiteral("contains \"..\"");
-        if (i == 0 && part.compare(QLatin1String(WorkspaceLayout::kRepoDir), Qt::CaseInsensitive) == 0)
+        if (!part.startsWith(QLatin1Char('.')))
+            continue; // the names below all start with "."
+        if (index == 0 && part.compare(QLatin1String(WorkspaceLayout::kRepoDir), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into .repo");
         if (part.compare(QLatin1String(kGitDirName), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into a .git directory");

@@ -1,7 +1,5 @@
 #include "repoproject.h"
 
-#include <QRegularExpression>
-
 QStringList RepoProject::effectiveGroups() const
 {
     QStringList result = groups;
@@ -14,6 +12,14 @@ QStringList RepoProject::effectiveGroups() const
 
 QStringList RepoProject::splitGroups(const QString &value)
 {
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    return value.split(separators, Qt::SkipEmptyParts);
+    QStringList groups;
+    int start = 0;
+    for (int at = 0; at <= value.size(); ++at) {
+        if (at < value.size() && value.at(at) != QLatin1Char(',') && !value.at(at).isSpace())
+            continue;
+        if (at > start)
+            groups << value.mid(start, at - start);
+        start = at + 1;
+    }
+    return groups;
 }

@@ -1,5 +1,7 @@
 #include "repotool.h"
 
+#include "gitconfigfile.h"
+#include "gitdirfiles.h"
 #include "repoarguments.h"
 #include "repolistfilter.h"
 #include "repomanifest.h"
@@ -8,6 +10,7 @@
 
 #include "platform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,8 @@ constexpr char kOrigin[] = "origin";
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr char kGitFilePrefix[] = "gitdir: ";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
+// Characters of `list` output written at a time.
+constexpr int kListChunk = 16 * 1024;
 
 QString gitDirArgument(const QString &dir)
 {
@@ -150,14 +155,21 @@ bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
 
 bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest)
 {
-    QByteArray url;
-    if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("config"),
-                        QStringLiteral("--get"), QStringLiteral("remote.origin.url")},
-                       &url)) {
-        m_error = QStringLiteral("the manifest checkout has no remote address; run \"repo init -u URL\" again");
-        return false;
+    // Read from the checkout's own config where it is there (every call of
+    // `list` needs it); git answers for anything the file leaves open.
+    const QString gitDir = manifestGitDir(workspace);
+    const QString key = QStringLiteral("remote.%1.url").arg(QLatin1String(kOrigin));
+    GitConfigFile config;
+    QString url = config.load(gitDir + QStringLiteral("/config")) ? config.value(key).trimmed() : QString();
+    QByteArray output;
+    if (url.isEmpty()) {
+        if (!m_git.capture({gitDirArgument(gitDir), QStringLiteral("config"), QStringLiteral("--get"), key}, &output)) {
+            m_error = QStringLiteral("the manifest checkout has no remote address; run \"repo init -u URL\" again");
+            return false;
+        }
+        url = QString::fromUtf8(output).trimmed();
     }
-    return acceptManifest(workspace, workspace.manifestFile(), QString::fromUtf8(url).trimmed(), manifest);
+    return acceptManifest(workspace, workspace.manifestFile(), url, manifest);
 }
 
 bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
@@ -167,6 +179,8 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
         m_error = QStringLiteral("manifest refused: ") + manifest->errorString();
         return false;
     }
+    if (m_installationDir.isEmpty())
+        return true; // a tool that belongs to no installation
     // Compared with links resolved, however the workspace was reached.
     const RepoWorkspace resolved(QFileInfo(workspace.root()).canonicalFilePath());
     for (const RepoProject &project : manifest->projects()) {
@@ -183,6 +197,9 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
 
 bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
 {
+    *branch = GitDirFiles::headBranch(manifestGitDir(workspace));
+    if (!branch->isEmpty())
+        return true;
     QByteArray output;
     if (!m_git.capture({gitDirArgument(manifestGitDir(workspace)), QStringLiteral("symbolic-ref"),
                         QStringLiteral("--short"), QStringLiteral("-q"), QStringLiteral("HEAD")},
@@ -198,8 +215,7 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
 {
     const QString gitDir = gitDirArgument(manifestGitDir(workspace));
     const QString workTree = workTreeArgument(workspace.manifestsDir());
-    if (!m_git.run({gitDir, workTree, QStringLiteral("fetch"), QStringLiteral("--progress"),
-                    QStringLiteral("--force"), QStringLiteral("--"), QLatin1String(kOrigin)})) {
+    if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)})) {
         m_error = QStringLiteral("cannot fetch the manifest repository");
         return false;
     }
@@ -211,6 +227,45 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
         m_error = QStringLiteral("the manifest repository has no branch \"%1\"").arg(branch);
         return false;
     }
+    stampManifest(workspace);
+    return true;
+}
+
+void RepoTool::stampManifest(const RepoWorkspace &workspace)
+{
+    // Only an optimisation: a stamp that cannot be written makes the next
+    // sync update the manifest again.
+    QFile stamp(workspace.manifestStampFile());
+    if (stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stamp.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+}
+
+bool RepoTool::manifestIsFresh(const RepoWorkspace &workspace) const
+{
+    QFile stamp(workspace.manifestStampFile());
+    if (!stamp.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const qint64 updated = stamp.read(32).trimmed().toLongLong(&ok);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - updated;
+    // A stamp from the future (the clock was set back) counts as old.
+    return ok && age >= 0 && age < kManifestFreshMs;
+}
+
+// git's own maintenance after a fetch is a process of its own at every
+// fetch; the tool starts the same maintenance only when git's thresholds may
+// be reached, and its outcome, as with fetch, does not decide the fetch's.
+bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources)
+{
+    const QString gitDirArg = gitDirArgument(gitDir);
+    if (!m_git.run(QStringList{gitDirArg} + options
+                   + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
+                                 QStringLiteral("--progress"), QStringLiteral("--force"), QStringLiteral("--")}
+                   + sources))
+        return false;
+    if (GitDirFiles::maintenanceMayBeDue(gitDir))
+        m_git.run({gitDirArg, QStringLiteral("maintenance"), QStringLiteral("run"), QStringLiteral("--auto"),
+                   QStringLiteral("--no-quiet")});
     return true;
 }
 
@@ -278,6 +333,7 @@ int RepoTool::init(const RepoArguments &arguments)
             cleanUp();
             return fail(QStringLiteral("cannot move the manifest checkout to %1").arg(workspace.manifestsDir()));
         }
+        stampManifest(workspace);
     }
     m_out.writeLine(QStringLiteral("repo has been initialized in %1").arg(workspace.root()));
     return kSuccess;
@@ -289,9 +345,12 @@ int RepoTool::sync(const RepoArguments &arguments)
     if (!checkInitialised(workspace))
         return fail(m_error);
 
+    const bool manifestNamed = arguments.projects.isEmpty()
+                               || arguments.projects.contains(QLatin1String(kManifestProjectName));
     QString branch;
     RepoManifest manifest;
-    if (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)
+    if (((manifestNamed || !manifestIsFresh(workspace))
+         && (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)))
         || !loadManifest(workspace, &manifest))
         return fail(m_error);
 
@@ -355,9 +414,7 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
 
     const QString gitDir = workspace.gitDirOf(project);
     const QString tracking = trackingRefspec(project.remote);
-    if (!m_git.run({gitDirArgument(gitDir), QStringLiteral("fetch"), QStringLiteral("--progress"),
-                    QStringLiteral("--force"), QStringLiteral("--"), project.url, tracking,
-                    QLatin1String(kTagsRefspec)})) {
+    if (!fetch(gitDir, {}, {project.url, tracking, QLatin1String(kTagsRefspec)})) {
         m_error = QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url);
         return false;
     }
@@ -389,22 +446,21 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
 {
     const QString objectStore = workspace.objectStoreOf(project);
     const QString gitDir = workspace.gitDirOf(project);
-    QByteArray ignored;
-    if (!QFileInfo(objectStore + QStringLiteral("/objects")).isDir()) {
-        if (!QDir().mkpath(QFileInfo(objectStore).absolutePath())
-            || !m_git.capture({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
-                               QStringLiteral("--"), objectStore},
-                              &ignored)) {
-            m_error = QStringLiteral("cannot create the object store %1: %2").arg(objectStore, m_git.errorText());
-            return false;
-        }
+    if (!QFileInfo(objectStore + QStringLiteral("/objects")).isDir()
+        && !GitDirFiles::createBareRepository(objectStore)) {
+        m_error = QStringLiteral("cannot create the object store %1").arg(objectStore);
+        return false;
     }
 
-    const QString objectsLink = gitDir + QStringLiteral("/objects");
-    const QString gitDirArg = gitDirArgument(gitDir);
     if (isGitDirOf(workspace, project)) {
         // The manifest may have moved the project to another address or remote.
+        GitConfigFile config;
+        if (config.load(gitDir + QStringLiteral("/config"))
+            && config.value(QStringLiteral("remote.%1.url").arg(project.remote)) == project.url)
+            return true;
+        const QString gitDirArg = gitDirArgument(gitDir);
         const QStringList remote{project.remote, project.url};
+        QByteArray ignored;
         if (m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("set-url"),
                                       QStringLiteral("--")} + remote, &ignored)
             || m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("add"),
@@ -421,22 +477,13 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
         }
         removeEntry(gitDir);
     }
-    // A git directory of its own (refs, index, configuration) whose objects
-    // are the shared store of every project with this name.
-    const bool made = QDir().mkpath(QFileInfo(gitDir).absolutePath())
-                   && m_git.capture({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
-                                     QStringLiteral("--"), gitDir},
-                                    &ignored)
-                   && m_git.capture({gitDirArg, QStringLiteral("config"), QStringLiteral("core.bare"),
-                                     QStringLiteral("false")},
-                                    &ignored)
-                   && QDir(objectsLink).removeRecursively()
-                   && QFile::link(QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")), objectsLink)
-                   && m_git.capture({gitDirArg, QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("--"),
-                                     project.remote, project.url},
-                                    &ignored);
-    if (!made) {
-        m_error = QStringLiteral("cannot create the git directory %1: %2").arg(gitDir, m_git.errorText());
+    // A git directory of its own (refs, index, configuration with the
+    // remote) whose objects are the shared store of every project with this
+    // name.
+    if (!QDir().mkpath(QFileInfo(gitDir).absolutePath())
+        || !GitDirFiles::createLinkedGitDir(gitDir, QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")),
+                                            project.remote, project.url)) {
+        m_error = QStringLiteral("cannot create the git directory %1").arg(gitDir);
         removeEntry(gitDir);
         return false;
     }
@@ -475,6 +522,13 @@ QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &proj
     else
         candidates << remoteRefs + revision << QStringLiteral("refs/tags/") + revision;
 
+    // A branch (nearly every manifest's revision) is read from the refs the
+    // fetch has just written; anything else is git's to resolve.
+    if (candidates.first().startsWith(remoteRefs)) {
+        const QString commit = GitDirFiles::refValue(gitDir, candidates.first());
+        if (!commit.isEmpty())
+            return commit;
+    }
     for (const QString &candidate : qAsConst(candidates)) {
         QByteArray output;
         if (m_git.capture({gitDirArgument(gitDir), QStringLiteral("rev-parse"), QStringLiteral("--verify"),
@@ -499,15 +553,29 @@ int RepoTool::list(const RepoArguments &arguments)
     filter.setProjects(arguments.projects);
     filter.setPatterns(arguments.patterns);
 
-    QVector<RepoProject> projects = manifest.projects();
+    QVector<const RepoProject *> projects;
+    projects.reserve(manifest.projects().size());
+    for (const RepoProject &project : manifest.projects())
+        projects << &project;
     std::stable_sort(projects.begin(), projects.end(),
-                     [](const RepoProject &a, const RepoProject &b) { return a.path < b.path; });
-    QByteArray output;
-    for (const RepoProject &project : qAsConst(projects)) {
-        if (!filter.matches(project) || (!arguments.all && !workspace.isCheckedOut(project)))
+                     [](const RepoProject *a, const RepoProject *b) { return a->path < b->path; });
+    // Written in pieces: a listing of thousands of projects is never held
+    // whole (a large buffer costs more in fresh memory than its writes).
+    QString output;
+    output.reserve(kListChunk + kListChunk / 4);
+    for (const RepoProject *project : qAsConst(projects)) {
+        if (!filter.matches(*project) || (!arguments.all && !workspace.isCheckedOut(*project)))
             continue;
-        output += (arguments.nameOnly ? project.name : formatListLine(project)).toUtf8() + '\n';
+        if (arguments.nameOnly)
+            output += project->name;
+        else
+            appendListLine(*project, &output);
+        output += QLatin1String("\r\n");
+        if (output.size() >= kListChunk) {
+            m_out.write(output.toUtf8());
+            output.resize(0);
+        }
     }
-    m_out.write(output);
+    m_out.write(output.toUtf8());
     return kSuccess;
 }

@@ -28,6 +28,12 @@ public:
     // checkout up to date (which every sync does first) and succeeds even
     // when no project of that name is declared.
     static constexpr const char *kManifestProjectName = WorkspaceLayout::kManifestProjectName;
+    // A sync of named projects uses a manifest checkout brought up to date
+    // less than this long ago as it stands: a queue of downloads syncs one
+    // project after the other, and each would fetch the same manifest. A
+    // sync of the manifest project itself (the catalogue's update) or of
+    // every project always updates it.
+    static constexpr qint64 kManifestFreshMs = 60 * 1000;
 
     // workingDir: the directory the tool was started in, the workspace root.
     // (No search upwards: the program always starts the tool in the root,
@@ -57,6 +63,11 @@ private:
     bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
     bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
+    // Records that the manifest checkout is up to date now.
+    void stampManifest(const RepoWorkspace &workspace);
+    // It was brought up to date less than kManifestFreshMs ago.
+    bool manifestIsFresh(const RepoWorkspace &workspace) const;
+    bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources);
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project);

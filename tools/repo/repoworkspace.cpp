@@ -9,6 +9,8 @@ using namespace WorkspaceLayout;
 
 RepoWorkspace::RepoWorkspace(const QString &root)
     : m_root(root)
+    , m_objectsPrefix(repoDir() + QLatin1Char('/') + QLatin1String(kObjectsDir) + QLatin1Char('/'))
+    , m_projectsPrefix(repoDir() + QLatin1Char('/') + QLatin1String(kProjectsDir) + QLatin1Char('/'))
 {
 }
 
@@ -27,26 +29,42 @@ QString RepoWorkspace::manifestFile() const
     return manifestsDir() + QLatin1Char('/') + QLatin1String(kManifestFile);
 }
 
+QString RepoWorkspace::manifestStampFile() const
+{
+    return repoDir() + QStringLiteral("/manifests.updated");
+}
+
 bool RepoWorkspace::isInitialised() const
 {
     return QFileInfo(manifestsDir()).isDir();
 }
 
+namespace {
+
+QString joined(const QString &prefix, const QString &middle, QLatin1String suffix = QLatin1String())
+{
+    QString result;
+    result.reserve(prefix.size() + middle.size() + suffix.size());
+    return result.append(prefix).append(middle).append(suffix);
+}
+
+} // namespace
+
 QString RepoWorkspace::objectStoreOf(const RepoProject &project) const
 {
-    return repoDir() + QLatin1Char('/') + QLatin1String(kObjectsDir) + QLatin1Char('/') + project.name
-         + QLatin1String(kGitSuffix);
+    return joined(m_objectsPrefix, project.name, QLatin1String(kGitSuffix));
 }
 
 QString RepoWorkspace::gitDirOf(const RepoProject &project) const
 {
-    return repoDir() + QLatin1Char('/') + QLatin1String(kProjectsDir) + QLatin1Char('/') + project.path
-         + QLatin1String(kGitSuffix);
+    return joined(m_projectsPrefix, project.path, QLatin1String(kGitSuffix));
 }
 
 QString RepoWorkspace::checkoutOf(const RepoProject &project) const
 {
-    return m_root + QLatin1Char('/') + project.path;
+    QString result;
+    result.reserve(m_root.size() + 1 + project.path.size());
+    return result.append(m_root).append(QLatin1Char('/')).append(project.path);
 }
 
 bool RepoWorkspace::isCheckedOut(const RepoProject &project) const

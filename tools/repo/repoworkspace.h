@@ -6,6 +6,7 @@ struct RepoProject;
 
 // Where things live under a workspace root:
 //   .repo/manifests/                  checkout of the manifest repository
+//   .repo/manifests.updated           when that checkout was last updated
 //   .repo/project-objects/<name>.git  a project's object store, shared by name
 //   .repo/projects/<path>.git         a project's git directory (its "objects"
 //                                     is a link into the object store)
@@ -20,6 +21,9 @@ public:
     QString repoDir() const;
     QString manifestsDir() const;
     QString manifestFile() const;
+    // When the manifest checkout was last brought up to date: milliseconds
+    // since the epoch, written by init and every manifest update.
+    QString manifestStampFile() const;
     // init has run here: .repo/manifests exists.
     bool isInitialised() const;
     QString objectStoreOf(const RepoProject &project) const;
@@ -38,4 +42,7 @@ public:
 
 private:
     QString m_root;
+    // Built once: list and sync ask for these places of every project.
+    QString m_objectsPrefix;  // <root>/.repo/project-objects/
+    QString m_projectsPrefix; // <root>/.repo/projects/
 };

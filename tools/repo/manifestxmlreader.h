@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// One element of a manifest document as the manifest reads it: its name and
+// its attributes (qualified name and value, in document order).
+struct ManifestElement
+{
+    QString name;
+    std::vector<std::pair<QString, QString>> attributes;
+
+    // The value of the first attribute called attributeName, blanks at both
+    // ends removed; empty when there is none.
+    QString attribute(const char *attributeName) const;
+};
+
+// Reads a manifest document: its root element, then every child of the root
+// in document order (their own children are read only to check the
+// document). Nothing after the root's end tag is read.
+//
+// Manifests are read at every `list`, and real ones hold thousands of
+// projects, so the plain form they are written in (UTF-8, elements with
+// attributes, comments, blanks, the predefined and numeric character
+// references) is read by a strict scanner of its own. Anything else (a
+// DOCTYPE, CDATA, processing instructions, namespaces, another encoding,
+// any fault) is left to QXmlStreamReader, which reads every form and words
+// every error; the two give the same elements for any document both read.
+class ManifestXmlReader
+{
+public:
+    // visit returns false to stop reading.
+    using Visitor = std::function<bool(const ManifestElement &element, bool isRoot)>;
+
+    // Calls visit for the root and each of its children as they are read.
+    // When the scanner gives up part-way, restart is called and the
+    // document is read again from its start by the full reader (visit may
+    // so see the first elements twice; what it built must go at restart).
+    // False when visit stopped the reading or the document is not
+    // well-formed (errorString() then says where and why).
+    bool read(const QByteArray &data, const Visitor &visit, const std::function<void()> &restart);
+    QString errorString() const { return m_error; }
+
+    enum class Scan { Complete, Stopped, NotPlain };
+    // The plain-form scanner alone (tests compare it with the full reader).
+    static Scan scanPlainForm(const QByteArray &data, const Visitor &visit);
+    // The full reader alone.
+    bool readWithQt(const QByteArray &data, const Visitor &visit);
+
+private:
+    QString m_error;
+};
