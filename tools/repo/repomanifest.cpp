@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QStringMatcher>
 
+#include <cstring>
+
 namespace {
 
 struct Remote
@@ -34,6 +36,21 @@ bool isScpLike(const QString &url)
     const int slash = url.indexOf(QLatin1Char('/'));
     // "C:/..." is a drive letter, not a host.
     return colon > 1 && (slash < 0 || colon < slash);
+}
+
+// How many start tags data holds whose name begins with first, or a few
+// more: room for the projects without a search for each whole name.
+int startTagsOf(char first, const QByteArray &data)
+{
+    int count = 0;
+    const char *end = data.constData() + data.size();
+    for (const char *at = data.constData(); at != end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        count += at + 1 != end && at[1] == first;
+    }
+    return count;
 }
 
 QString withoutTrailingSlashes(QString value)
@@ -133,7 +150,7 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     QString defaultRevision;
     // Projects as declared: remote and revision as the element gives them,
     // resolved once every remote and the default are known.
-    m_projects.reserve(data.count("<project"));
+    m_projects.reserve(startTagsOf('p', data));
     bool sawManifest = false;
 
     const auto restart = [&] {
@@ -143,8 +160,8 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
         m_projects.clear();
         sawManifest = false;
     };
-    ManifestXmlReader reader;
-    const bool read = reader.read(data, [&](const ManifestElement &element, bool isRoot) {
+    // For the scanner's elements and the full reader's alike.
+    const auto visit = [&](const auto &element, bool isRoot) {
         if (isRoot) {
             if (element.name != QLatin1String("manifest"))
                 return fail(QStringLiteral("the manifest's root element is not <manifest>"));
@@ -178,8 +195,9 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             return fail(QStringLiteral("<include> is not supported in manifests"));
         }
         return true;
-    }, restart);
-    if (!read) {
+    };
+    ManifestXmlReader reader;
+    if (!reader.read(data, ManifestXmlReader::ViewVisitor(visit), ManifestXmlReader::Visitor(visit), restart)) {
         if (reader.errorString().isEmpty())
             return false; // refused by the visitor, which said why
         return fail(QStringLiteral("the manifest is not well-formed XML (%1)").arg(reader.errorString()));
@@ -198,9 +216,10 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             return fail(QStringLiteral("path \"%1\" of project \"%2\" %3").arg(project.path, project.name, why));
         project.name = withoutTrailingSlashes(project.name);
         project.path = withoutTrailingSlashes(project.path);
-        if (paths.contains(project.path))
-            return fail(QStringLiteral("path \"%1\" is used by two projects").arg(project.path));
+        const int known = paths.size();
         paths.insert(project.path);
+        if (paths.size() == known)
+            return fail(QStringLiteral("path \"%1\" is used by two projects").arg(project.path));
 
         if (project.remote.isEmpty())
             project.remote = defaultRemote;

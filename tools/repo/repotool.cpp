@@ -183,9 +183,11 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
         return true; // a tool that belongs to no installation
     // Compared with links resolved, however the workspace was reached.
     const RepoWorkspace resolved(QFileInfo(workspace.root()).canonicalFilePath());
+    QString place; // one buffer for the places of every project
     for (const RepoProject &project : manifest->projects()) {
-        for (const QString &place : {resolved.checkoutOf(project), resolved.gitDirOf(project),
-                                     resolved.objectStoreOf(project)}) {
+        for (const auto kind : {RepoWorkspace::Place::Checkout, RepoWorkspace::Place::GitDir,
+                                RepoWorkspace::Place::ObjectStore}) {
+            resolved.writePlace(kind, project, &place);
             if (const QString why = RepoPathCheck::installationProblem(place, m_installationDir); !why.isEmpty()) {
                 m_error = QStringLiteral("manifest refused: %1 of project \"%2\" %3").arg(place, project.name, why);
                 return false;

@@ -39,32 +39,41 @@ bool RepoWorkspace::isInitialised() const
     return QFileInfo(manifestsDir()).isDir();
 }
 
-namespace {
-
-QString joined(const QString &prefix, const QString &middle, QLatin1String suffix = QLatin1String())
-{
-    QString result;
-    result.reserve(prefix.size() + middle.size() + suffix.size());
-    return result.append(prefix).append(middle).append(suffix);
-}
-
-} // namespace
-
 QString RepoWorkspace::objectStoreOf(const RepoProject &project) const
 {
-    return joined(m_objectsPrefix, project.name, QLatin1String(kGitSuffix));
+    QString result;
+    writePlace(Place::ObjectStore, project, &result);
+    return result;
 }
 
 QString RepoWorkspace::gitDirOf(const RepoProject &project) const
 {
-    return joined(m_projectsPrefix, project.path, QLatin1String(kGitSuffix));
+    QString result;
+    writePlace(Place::GitDir, project, &result);
+    return result;
 }
 
 QString RepoWorkspace::checkoutOf(const RepoProject &project) const
 {
     QString result;
-    result.reserve(m_root.size() + 1 + project.path.size());
-    return result.append(m_root).append(QLatin1Char('/')).append(project.path);
+    writePlace(Place::Checkout, project, &result);
+    return result;
+}
+
+void RepoWorkspace::writePlace(Place place, const RepoProject &project, QString *into) const
+{
+    const bool checkout = place == Place::Checkout;
+    const QString &prefix = checkout ? m_root : place == Place::GitDir ? m_projectsPrefix : m_objectsPrefix;
+    const QString &middle = place == Place::ObjectStore ? project.name : project.path;
+    const QLatin1String suffix = checkout ? QLatin1String("/") : QLatin1String(kGitSuffix);
+    into->resize(0);
+    into->reserve(prefix.size() + suffix.size() + middle.size());
+    into->append(prefix);
+    if (checkout)
+        into->append(suffix);
+    into->append(middle);
+    if (!checkout)
+        into->append(suffix);
 }
 
 bool RepoWorkspace::isCheckedOut(const RepoProject &project) const

@@ -29,6 +29,10 @@ public:
     QString objectStoreOf(const RepoProject &project) const;
     QString gitDirOf(const RepoProject &project) const;
     QString checkoutOf(const RepoProject &project) const;
+    // One of the three places above written over *into, whose room is
+    // reused (the installation check asks for every place of every project).
+    enum class Place { ObjectStore, GitDir, Checkout };
+    void writePlace(Place place, const RepoProject &project, QString *into) const;
 
     // A sync has checked the project out: its checkout and the index in its
     // git directory exist (a first sync that failed before checking out
