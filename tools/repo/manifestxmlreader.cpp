@@ -2,11 +2,21 @@
 
 #include <QXmlStreamReader>
 
+#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr char kUtf8Bom[] = "\xef\xbb\xbf";
+
+// Bytes an attribute value holds as they stand: printable ASCII but the
+// quotes, "<" and "&".
+constexpr std::array<bool, 256> kLiteralAscii = [] {
+    std::array<bool, 256> literal{};
+    for (int c = 0x20; c < 0x7f; ++c)
+        literal[size_t(c)] = c != '<' && c != '&' && c != '"' && c != '\'';
+    return literal;
+}();
 
 bool isBlank(char c)
 {
@@ -371,12 +381,15 @@ private:
         const char quote = *m_at++;
         const char *start = m_at;
         bool literal = true;
-        while (m_at != m_end && *m_at != quote) {
+        bool ascii = true;
+        while (true) {
+            // Printable ASCII, by far the most of any manifest, a byte at a look.
+            while (m_at != m_end && kLiteralAscii[uchar(*m_at)])
+                ++m_at;
+            if (m_at == m_end || *m_at == quote)
+                break;
             const char c = *m_at;
-            if (c > 0x20 && c < 0x7f && c != '<' && c != '&') {
-                ++m_at; // printable ASCII, by far the most of any manifest
-                continue;
-            }
+            ascii = ascii && uchar(c) < 0x80;
             if (c == '<')
                 return false;
             if (c == '&') {
@@ -395,6 +408,7 @@ private:
         attribute->data = start;
         attribute->size = int(m_at - start);
         attribute->literal = literal;
+        attribute->ascii = ascii;
         ++m_at;
         return true;
     }
@@ -448,7 +462,7 @@ private:
 QString ManifestElementView::Attribute::value() const
 {
     if (literal)
-        return QString::fromUtf8(data, size);
+        return ascii ? QString::fromLatin1(data, size) : QString::fromUtf8(data, size);
     return QString::fromUtf8(PlainScanner(data, data + size).decodedValue());
 }
 

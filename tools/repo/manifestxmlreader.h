@@ -33,6 +33,7 @@ struct ManifestElementView
         const char *data = nullptr;
         int size = 0;
         bool literal = true; // no reference or blank to replace: UTF-8 as it stands
+        bool ascii = true;   // and every byte below 0x80
 
         // Decoded as the full reader decodes it, blanks at the ends kept.
         QString value() const;

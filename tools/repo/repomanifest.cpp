@@ -208,6 +208,9 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     QSet<QString> paths;
     paths.reserve(m_projects.size());
     QString acceptedRevision; // most projects share one: checked once
+    // Most projects share a remote too: looked up when it changes.
+    auto remote = remotes.end();
+    QString remoteName;
     for (RepoProject &project : m_projects) {
         if (const QString why = RepoPathCheck::projectPathProblem(project.name); !why.isEmpty())
             return fail(QStringLiteral("project name \"%1\" %2").arg(project.name, why));
@@ -223,9 +226,12 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
 
         if (project.remote.isEmpty())
             project.remote = defaultRemote;
-        const auto remote = remotes.find(project.remote);
-        if (remote == remotes.end())
-            return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
+        if (remote == remotes.end() || project.remote != remoteName) {
+            remote = remotes.find(project.remote);
+            if (remote == remotes.end())
+                return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
+            remoteName = project.remote;
+        }
         if (remote->resolvedFetch.isNull())
             remote->resolvedFetch = resolveFetchUrl(manifestUrl, remote->fetch);
         project.url = joinUrl(remote->resolvedFetch, project.name);

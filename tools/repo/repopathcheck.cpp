@@ -56,8 +56,12 @@ QString projectPathProblem(const QString &value)
     bool backslash = false;
     bool unusualComponent = false;
     bool componentStart = true;
-    for (const QChar c : value) {
-        const ushort u = c.unicode();
+    for (const ushort *c = value.utf16(), *end = c + value.size(); c != end; ++c) {
+        const ushort u = *c;
+        if (u > '/' && u != '\\' && u != 0x7f) { // letters and digits, mostly
+            componentStart = false;
+            continue;
+        }
         control |= u < 0x20 || u == 0x7f;
         backslash |= u == '\\';
         unusualComponent |= componentStart && (u == '.' || u == '/');

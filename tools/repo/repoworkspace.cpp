@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace WorkspaceLayout;
 
 RepoWorkspace::RepoWorkspace(const QString &root)
@@ -66,14 +68,18 @@ void RepoWorkspace::writePlace(Place place, const RepoProject &project, QString 
     const QString &prefix = checkout ? m_root : place == Place::GitDir ? m_projectsPrefix : m_objectsPrefix;
     const QString &middle = place == Place::ObjectStore ? project.name : project.path;
     const QLatin1String suffix = checkout ? QLatin1String("/") : QLatin1String(kGitSuffix);
-    into->resize(0);
-    into->reserve(prefix.size() + suffix.size() + middle.size());
-    into->append(prefix);
+    // Sized once and filled in place: appends cost more than the copying.
+    into->resize(prefix.size() + suffix.size() + middle.size());
+    QChar *out = std::copy(prefix.cbegin(), prefix.cend(), into->data());
+    const auto appendSuffix = [&out, suffix] {
+        for (const char c : suffix)
+            *out++ = QLatin1Char(c);
+    };
     if (checkout)
-        into->append(suffix);
-    into->append(middle);
+        appendSuffix();
+    out = std::copy(middle.cbegin(), middle.cend(), out);
     if (!checkout)
-        into->append(suffix);
+        appendSuffix();
 }
 
 bool RepoWorkspace::isCheckedOut(const RepoProject &project) const
