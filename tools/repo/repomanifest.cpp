@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringMatcher>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -111,12 +112,13 @@ QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch)
 QString joinUrl(const QString &base, const QString &name)
 {
     const bool separated = base.endsWith(QLatin1Char(':')) || base.endsWith(QLatin1Char('/'));
-    QString url;
-    url.reserve(base.size() + 1 + name.size());
-    url.append(base);
+    // Sized once and filled in place: every project's address is joined.
+    QString url(base.size() + (separated ? 0 : 1) + name.size(), Qt::Uninitialized);
+    QChar *out = std::copy(base.cbegin(), base.cend(), url.data());
     if (!separated)
-        url.append(QLatin1Char('/'));
-    return url.append(name);
+        *out++ = QLatin1Char('/');
+    std::copy(name.cbegin(), name.cend(), out);
+    return url;
 }
 
 bool RepoManifest::fail(const QString &message)

@@ -183,10 +183,16 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
         return true; // a tool that belongs to no installation
     // Compared with links resolved, however the workspace was reached.
     const RepoWorkspace resolved(QFileInfo(workspace.root()).canonicalFilePath());
+    QStringView installation(m_installationDir);
+    while (installation.endsWith(QLatin1Char('/')))
+        installation.chop(1);
     QString place; // one buffer for the places of every project
     for (const RepoProject &project : manifest->projects()) {
         for (const auto kind : {RepoWorkspace::Place::Checkout, RepoWorkspace::Place::GitDir,
                                 RepoWorkspace::Place::ObjectStore}) {
+            // Most places part from the installation early: nothing to build.
+            if (resolved.placeDiffers(kind, project, installation))
+                continue;
             resolved.writePlace(kind, project, &place);
             if (const QString why = RepoPathCheck::installationProblem(place, m_installationDir); !why.isEmpty()) {
                 m_error = QStringLiteral("manifest refused: %1 of project \"%2\" %3").arg(place, project.name, why);

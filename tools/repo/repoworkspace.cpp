@@ -62,24 +62,45 @@ QString RepoWorkspace::checkoutOf(const RepoProject &project) const
     return result;
 }
 
+RepoWorkspace::PlaceParts RepoWorkspace::partsOf(Place place, const RepoProject &project) const
+{
+    static const QString slash = QStringLiteral("/");
+    static const QString gitSuffix = QLatin1String(kGitSuffix);
+    switch (place) {
+    case Place::ObjectStore:
+        return {m_objectsPrefix, project.name, gitSuffix};
+    case Place::GitDir:
+        return {m_projectsPrefix, project.path, gitSuffix};
+    case Place::Checkout:
+        break;
+    }
+    return {m_root, slash, project.path};
+}
+
 void RepoWorkspace::writePlace(Place place, const RepoProject &project, QString *into) const
 {
-    const bool checkout = place == Place::Checkout;
-    const QString &prefix = checkout ? m_root : place == Place::GitDir ? m_projectsPrefix : m_objectsPrefix;
-    const QString &middle = place == Place::ObjectStore ? project.name : project.path;
-    const QLatin1String suffix = checkout ? QLatin1String("/") : QLatin1String(kGitSuffix);
+    const PlaceParts parts = partsOf(place, project);
     // Sized once and filled in place: appends cost more than the copying.
-    into->resize(prefix.size() + suffix.size() + middle.size());
-    QChar *out = std::copy(prefix.cbegin(), prefix.cend(), into->data());
-    const auto appendSuffix = [&out, suffix] {
-        for (const char c : suffix)
-            *out++ = QLatin1Char(c);
-    };
-    if (checkout)
-        appendSuffix();
-    out = std::copy(middle.cbegin(), middle.cend(), out);
-    if (!checkout)
-        appendSuffix();
+    into->resize(int(parts[0].size() + parts[1].size() + parts[2].size()));
+    QChar *out = into->data();
+    for (const QStringView part : parts)
+        out = std::copy(part.cbegin(), part.cend(), out);
+}
+
+bool RepoWorkspace::placeDiffers(Place place, const RepoProject &project, QStringView folder) const
+{
+    const PlaceParts parts = partsOf(place, project);
+    // A place that ends in "/" is compared without it: not known.
+    if (parts[2].isEmpty() || parts[2].endsWith(QLatin1Char('/')))
+        return false;
+    qsizetype at = 0;
+    for (const QStringView part : parts) {
+        const qsizetype common = std::min(part.size(), folder.size() - at);
+        if (folder.mid(at, common) != part.left(common))
+            return true;
+        at += common;
+    }
+    return false;
 }
 
 bool RepoWorkspace::isCheckedOut(const RepoProject &project) const
