@@ -150,6 +150,7 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     QHash<QString, Remote> remotes;
     QString defaultRemote;
     QString defaultRevision;
+    QHash<QString, QStringList> groupLists;
     // Projects as declared: remote and revision as the element gives them,
     // resolved once every remote and the default are known.
     m_projects.reserve(startTagsOf('p', data));
@@ -189,7 +190,13 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             project.path = element.attribute("path");
             if (project.path.isEmpty())
                 project.path = project.name;
-            project.groups = RepoProject::splitGroups(element.attribute("groups"));
+            // Projects share a few groups values: each is split and kept once
+            // (thousands of copies of the same list cost fresh memory).
+            const QString groups = element.attribute("groups");
+            auto split = groupLists.constFind(groups);
+            if (split == groupLists.cend())
+                split = groupLists.insert(groups, RepoProject::splitGroups(groups));
+            project.groups = *split;
             project.remote = element.attribute("remote");
             project.revision = element.attribute("revision");
             m_projects << std::move(project);
