@@ -69,8 +69,7 @@ QString projectPathProblem(const QString &value)
     }
     if (const QString why = basicProblem(value, control); !why.isEmpty())
         return why;
-    if (value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('\\'))
-        || startsWithDriveLetter(value))
+    if (value.front() == QLatin1Char('/') || value.front() == QLatin1Char('\\') || startsWithDriveLetter(value))
         return QStringLiteral("is absolute");
     if (backslash)
         return QStringLiteral("contains a backslash");

@@ -91,7 +91,7 @@ bool RepoWorkspace::placeDiffers(Place place, const RepoProject &project, QStrin
 {
     const PlaceParts parts = partsOf(place, project);
     // A place that ends in "/" is compared without it: not known.
-    if (parts[2].isEmpty() || parts[2].endsWith(QLatin1Char('/')))
+    if (parts[2].isEmpty() || parts[2].back() == QLatin1Char('/'))
         return false;
     qsizetype at = 0;
     for (const QStringView part : parts) {
