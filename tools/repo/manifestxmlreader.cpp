@@ -450,9 +450,8 @@ private:
         }
     }
 
-    // The root's children, and the elements below them, read only to check them.
-    ManifestElementView m_child;
-    ManifestElementView m_nested;
+    ManifestElementView m_child;  // the root, then each of its children: what the visitor sees
+    ManifestElementView m_nested; // elements below the children, read only to check them
     const char *m_at;
     const char *m_end;
 };

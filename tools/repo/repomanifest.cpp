@@ -39,17 +39,18 @@ bool isScpLike(const QString &url)
     return colon > 1 && (slash < 0 || colon < slash);
 }
 
-// How many start tags data holds whose name begins with first, or a few
-// more: room for the projects without a search for each whole name.
-int startTagsOf(char first, const QByteArray &data)
+// How many times data holds "<" + name: room for the projects, found by
+// memchr rather than a search for the whole text.
+int countTags(const char *name, const QByteArray &data)
 {
+    const size_t length = std::strlen(name);
     int count = 0;
     const char *end = data.constData() + data.size();
     for (const char *at = data.constData(); at != end; ++at) {
         at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
         if (!at)
             break;
-        count += at + 1 != end && at[1] == first;
+        count += size_t(end - at - 1) >= length && std::memcmp(at + 1, name, length) == 0;
     }
     return count;
 }
@@ -153,7 +154,7 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     QHash<QString, QStringList> groupLists;
     // Projects as declared: remote and revision as the element gives them,
     // resolved once every remote and the default are known.
-    m_projects.reserve(startTagsOf('p', data));
+    m_projects.reserve(countTags("project", data));
     bool sawManifest = false;
 
     const auto restart = [&] {
