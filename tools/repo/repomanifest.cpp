@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringMatcher>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -126,6 +126,7 @@ bool RepoManifest::fail(const QString &message)
 {
     m_error = message;
     m_projects.clear();
+    m_pathOrder.clear();
     return false;
 }
 
@@ -146,6 +147,7 @@ bool RepoManifest::load(const QString &filePath, const QString &manifestUrl)
 bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
 {
     m_projects.clear();
+    m_pathOrder.clear();
     m_error.clear();
 
     QHash<QString, Remote> remotes;
@@ -215,13 +217,32 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     if (!sawManifest)
         return fail(QStringLiteral("the manifest is empty"));
 
-    QSet<QString> paths;
-    paths.reserve(m_projects.size());
+    // Every project in path order, found before the checks: a project whose
+    // path an earlier one has follows that one directly (the sort is stable),
+    // and the first such project is where the checks in document order stop.
+    const auto checkedPath = [this](int index) {
+        QStringView path(m_projects.at(index).path);
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1); // as the checks leave it
+        return path;
+    };
+    m_pathOrder.resize(m_projects.size());
+    std::iota(m_pathOrder.begin(), m_pathOrder.end(), 0);
+    std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(),
+                     [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; });
+    int firstRepeatedPath = -1;
+    for (int at = 1; at < m_pathOrder.size(); ++at) {
+        const int index = m_pathOrder.at(at);
+        if ((firstRepeatedPath < 0 || index < firstRepeatedPath)
+            && checkedPath(index) == checkedPath(m_pathOrder.at(at - 1)))
+            firstRepeatedPath = index;
+    }
     QString acceptedRevision; // most projects share one: checked once
     // Most projects share a remote too: looked up when it changes.
     auto remote = remotes.end();
     QString remoteName;
-    for (RepoProject &project : m_projects) {
+    for (int index = 0; index < m_projects.size(); ++index) {
+        RepoProject &project = m_projects[index];
         if (const QString why = RepoPathCheck::projectPathProblem(project.name); !why.isEmpty())
             return fail(QStringLiteral("project name \"%1\" %2").arg(project.name, why));
         if (const QString why = project.path == project.name ? QString() : RepoPathCheck::projectPathProblem(project.path);
@@ -229,9 +250,7 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             return fail(QStringLiteral("path \"%1\" of project \"%2\" %3").arg(project.path, project.name, why));
         project.name = withoutTrailingSlashes(project.name);
         project.path = withoutTrailingSlashes(project.path);
-        const int known = paths.size();
-        paths.insert(project.path);
-        if (paths.size() == known)
+        if (index == firstRepeatedPath)
             return fail(QStringLiteral("path \"%1\" is used by two projects").arg(project.path));
 
         if (project.remote.isEmpty())

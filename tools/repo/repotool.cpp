@@ -561,17 +561,12 @@ int RepoTool::list(const RepoArguments &arguments)
     filter.setProjects(arguments.projects);
     filter.setPatterns(arguments.patterns);
 
-    QVector<const RepoProject *> projects;
-    projects.reserve(manifest.projects().size());
-    for (const RepoProject &project : manifest.projects())
-        projects << &project;
-    std::stable_sort(projects.begin(), projects.end(),
-                     [](const RepoProject *a, const RepoProject *b) { return a->path < b->path; });
     // Written in pieces: a listing of thousands of projects is never held
     // whole (a large buffer costs more in fresh memory than its writes).
     QString output;
     output.reserve(kListChunk + kListChunk / 4);
-    for (const RepoProject *project : qAsConst(projects)) {
+    for (const int index : manifest.pathOrder()) {
+        const RepoProject *project = &manifest.projects().at(index);
         if (!filter.matches(*project) || (!arguments.all && !workspace.isCheckedOut(*project)))
             continue;
         if (arguments.nameOnly)
