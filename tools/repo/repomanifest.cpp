@@ -222,7 +222,7 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     // and the first such project is where the checks in document order stop.
     const auto checkedPath = [this](int index) {
         QStringView path(m_projects.at(index).path);
-        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        while (path.size() > 1 && path.back() == QLatin1Char('/'))
             path.chop(1); // as the checks leave it
         return path;
     };
