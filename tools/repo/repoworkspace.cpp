@@ -93,12 +93,15 @@ bool RepoWorkspace::placeDiffers(Place place, const RepoProject &project, QStrin
     // A place that ends in "/" is compared without it: not known.
     if (parts[2].isEmpty() || parts[2].back() == QLatin1Char('/'))
         return false;
-    qsizetype at = 0;
-    for (const QStringView part : parts) {
-        const qsizetype common = std::min(part.size(), folder.size() - at);
-        if (folder.mid(at, common) != part.left(common))
+    // Any differing character will do: the project's own part, which tells
+    // most places apart from the folder at once, is compared first.
+    const qsizetype starts[3] = {0, parts[0].size(), parts[0].size() + parts[1].size()};
+    for (int part = 2; part >= 0; --part) {
+        if (starts[part] >= folder.size())
+            continue;
+        const qsizetype common = std::min(parts[part].size(), folder.size() - starts[part]);
+        if (folder.mid(starts[part], common) != parts[part].left(common))
             return true;
-        at += common;
     }
     return false;
 }
