@@ -55,17 +55,14 @@ QString projectPathProblem(const QString &value)
     bool control = false;
     bool backslash = false;
     bool unusualComponent = false;
-    bool componentStart = true;
-    for (const ushort *c = value.utf16(), *end = c + value.size(); c != end; ++c) {
+    const ushort *begin = value.utf16();
+    for (const ushort *c = begin, *end = begin + value.size(); c != end; ++c) {
         const ushort u = *c;
-        if (u > '/' && u != '\\' && u != 0x7f) { // letters and digits, mostly
-            componentStart = false;
-            continue;
-        }
+        if (u > '/' && u != '\\' && u != 0x7f)
+            continue; // letters and digits, mostly
         control |= u < 0x20 || u == 0x7f;
         backslash |= u == '\\';
-        unusualComponent |= componentStart && (u == '.' || u == '/');
-        componentStart = u == '/';
+        unusualComponent |= (u == '.' || u == '/') && (c == begin || c[-1] == '/');
     }
     if (const QString why = basicProblem(value, control); !why.isEmpty())
         return why;
