@@ -1,13 +1,20 @@
 #include "crlfconverter.h"
 
+#include <cstring>
+
 QByteArray CrlfConverter::convert(const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return chunk;
-    int lone = chunk.indexOf('\n');
-    while (lone >= 0 && (lone > 0 ? chunk.at(lone - 1) == '\r' : m_lastWasCr))
-        lone = chunk.indexOf('\n', lone + 1);
-    if (lone < 0) { // lines that end in CR LF already: nothing to copy
+    // Output is written in large pieces of lines that mostly end in CR LF
+    // already: find the first lone LF by memchr, not a byte at a time.
+    const char *begin = chunk.constData();
+    const char *end = begin + chunk.size();
+    const char *lone = begin;
+    while ((lone = static_cast<const char *>(std::memchr(lone, '\n', size_t(end - lone))))
+           && (lone > begin ? lone[-1] == '\r' : m_lastWasCr))
+        ++lone;
+    if (!lone) { // lines that end in CR LF already: nothing to copy
         m_lastWasCr = chunk.endsWith('\r');
         return chunk;
     }

@@ -1,15 +1,22 @@
 #include "manifestxmlreader.h"
 
-#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr char kUtf8Bom[] = "\xef\xbb\xbf";
-// Attributes of a <project> that declares everything.
-constexpr int kUsualAttributes = 6;
+
+// Bytes an attribute value holds as they stand: printable ASCII but the
+// quotes, "<" and "&".
+constexpr std::array<bool, 256> kLiteralAscii = [] {
+    std::array<bool, 256> literal{};
+    for (int c = 0x20; c < 0x7f; ++c)
+        literal[size_t(c)] = c != '<' && c != '&' && c != '"' && c != '\'';
+    return literal;
+}();
 
 bool isBlank(char c)
 {
@@ -83,26 +90,18 @@ void appendUtf8(QByteArray *bytes, uint c)
     }
 }
 
-struct Name
+// The names every manifest repeats thousands of times share one string.
+QString sharedName(QLatin1String name)
 {
-    const char *data = nullptr;
-    int size = 0;
-
-    bool operator==(const Name &other) const { return size == other.size && std::memcmp(data, other.data, size) == 0; }
-
-    // The names every manifest repeats thousands of times share one string.
-    QString toString() const
-    {
-        static const QString common[] = {QStringLiteral("project"), QStringLiteral("name"), QStringLiteral("path"),
-                                         QStringLiteral("groups"),  QStringLiteral("remote"), QStringLiteral("revision"),
-                                         QStringLiteral("fetch")};
-        for (const QString &name : common) {
-            if (name.size() == size && QLatin1String(data, size) == name)
-                return name;
-        }
-        return QString::fromLatin1(data, size);
+    static const QString common[] = {QStringLiteral("project"), QStringLiteral("name"), QStringLiteral("path"),
+                                     QStringLiteral("groups"),  QStringLiteral("remote"), QStringLiteral("revision"),
+                                     QStringLiteral("fetch")};
+    for (const QString &shared : common) {
+        if (shared.size() == name.size() && name == shared)
+            return shared;
     }
-};
+    return QString(name);
+}
 
 // The strict scanner of the plain form. Every method returns false when the
 // text is not in that form (which includes every fault); nothing is decoded
@@ -110,17 +109,16 @@ struct Name
 class PlainScanner
 {
 public:
-    explicit PlainScanner(const QByteArray &data)
-        : m_at(data.constData())
-        , m_end(data.constData() + data.size())
+    PlainScanner(const char *begin, const char *end)
+        : m_at(begin)
+        , m_end(end)
     {
     }
 
     // False with *stopped unset when the text is not in the plain form.
-    bool scan(const ManifestXmlReader::Visitor &visit, bool *stopped)
+    bool scan(const ManifestXmlReader::ViewVisitor &visit, bool *stopped)
     {
         *stopped = false;
-        ManifestElement element;
         if (startsWith(kUtf8Bom))
             m_at += sizeof kUtf8Bom - 1;
         if (startsWith("<?xml") && m_end - m_at > 5 && isBlank(m_at[5]) && !declaration())
@@ -129,25 +127,24 @@ public:
             if (!comment())
                 return false;
         }
-        Name rootName;
         bool empty = false;
-        if (!startsWith("<") || !startTag(&element, &rootName, &empty))
+        if (!startsWith("<") || !startTag(&m_child, &empty))
             return false;
-        if (!visit(element, true)) {
+        if (!visit(m_child, true)) {
             *stopped = true;
             return false;
         }
         if (empty)
             return plainRemainder();
 
-        std::vector<Name> open{rootName};
+        std::vector<QLatin1String> open{m_child.name};
         while (true) {
             if (!text())
                 return false;
             if (startsWith("</")) {
                 m_at += 2;
-                Name name;
-                if (!readName(&name) || !(name == open.back()))
+                QLatin1String name;
+                if (!readName(&name) || name != open.back())
                     return false;
                 skipBlanks();
                 if (!consume('>'))
@@ -160,17 +157,37 @@ public:
                     return false;
             } else {
                 const bool child = open.size() == 1;
-                Name name;
-                if (!startTag(child ? &element : nullptr, &name, &empty))
+                ManifestElementView *element = child ? &m_child : &m_nested;
+                if (!startTag(element, &empty))
                     return false;
-                if (child && !visit(element, false)) {
+                if (child && !visit(*element, false)) {
                     *stopped = true;
                     return false;
                 }
                 if (!empty)
-                    open.push_back(name);
+                    open.push_back(element->name);
             }
         }
+    }
+
+    // Over an attribute value the scanner has accepted: references replaced,
+    // blanks as spaces.
+    QByteArray decodedValue()
+    {
+        QByteArray bytes;
+        bytes.reserve(int(m_end - m_at));
+        while (m_at != m_end) {
+            if (*m_at == '&') {
+                reference(&bytes);
+            } else if (startsWith("\r\n")) {
+                bytes.append(' '); // one line end
+                m_at += 2;
+            } else {
+                bytes.append(isBlank(*m_at) ? ' ' : *m_at);
+                ++m_at;
+            }
+        }
+        return bytes;
     }
 
 private:
@@ -196,14 +213,14 @@ private:
         return m_at != start;
     }
 
-    bool readName(Name *name)
+    bool readName(QLatin1String *name)
     {
         if (m_at == m_end || !isNameStart(*m_at))
             return false;
-        name->data = m_at;
+        const char *start = m_at;
         while (++m_at != m_end && isNameChar(*m_at)) {
         }
-        name->size = int(m_at - name->data);
+        *name = QLatin1String(start, int(m_at - start));
         return true;
     }
 
@@ -358,23 +375,29 @@ private:
         return m_at != m_end;
     }
 
-    // At an opening quote. Blanks become spaces, as XML has it for attribute
-    // values; value is decoded only when given.
-    bool attributeValue(QString *value)
+    // At an opening quote: the value is checked and located, not decoded.
+    bool attributeValue(ManifestElementView::Attribute *attribute)
     {
         const char quote = *m_at++;
         const char *start = m_at;
-        bool plain = true; // nothing to replace: decoded straight from the text
-        while (m_at != m_end && *m_at != quote) {
+        bool literal = true;
+        bool ascii = true;
+        while (true) {
+            // Printable ASCII, by far the most of any manifest, a byte at a look.
+            while (m_at != m_end && kLiteralAscii[uchar(*m_at)])
+                ++m_at;
+            if (m_at == m_end || *m_at == quote)
+                break;
             const char c = *m_at;
+            ascii = ascii && uchar(c) < 0x80;
             if (c == '<')
                 return false;
             if (c == '&') {
-                plain = false;
+                literal = false;
                 if (!reference(nullptr))
                     return false;
             } else if (c == '\t' || c == '\n' || c == '\r') {
-                plain = false;
+                literal = false; // blanks become spaces, as XML has it for attribute values
                 ++m_at;
             } else if (!plainCharacter()) {
                 return false;
@@ -382,44 +405,21 @@ private:
         }
         if (m_at == m_end)
             return false;
-        const char *stop = m_at++;
-        if (!value)
-            return true;
-        if (plain) {
-            *value = QString::fromUtf8(start, int(stop - start));
-            return true;
-        }
-        // Checked above: a second pass decodes.
-        QByteArray bytes;
-        bytes.reserve(int(stop - start));
-        for (m_at = start; m_at != stop;) {
-            if (*m_at == '&') {
-                reference(&bytes);
-            } else if (startsWith("\r\n")) {
-                bytes.append(' '); // one line end
-                m_at += 2;
-            } else {
-                bytes.append(isBlank(*m_at) ? ' ' : *m_at);
-                ++m_at;
-            }
-        }
+        attribute->data = start;
+        attribute->size = int(m_at - start);
+        attribute->literal = literal;
+        attribute->ascii = ascii;
         ++m_at;
-        *value = QString::fromUtf8(bytes);
         return true;
     }
 
-    // At "<" of a start tag. Attributes go to *element when it is given.
-    bool startTag(ManifestElement *element, Name *name, bool *empty)
+    // At "<" of a start tag.
+    bool startTag(ManifestElementView *element, bool *empty)
     {
         ++m_at;
-        if (!readName(name))
+        if (!readName(&element->name))
             return false;
-        if (element) {
-            element->name = name->toString();
-            element->attributes.clear(); // keeps its room for the next element
-            element->attributes.reserve(kUsualAttributes);
-        }
-        QVarLengthArray<Name, kUsualAttributes> seen;
+        element->attributes.clear(); // keeps its room for the next element
         while (true) {
             const bool blank = skipBlanks();
             if (consume('>')) {
@@ -431,37 +431,64 @@ private:
                 *empty = true;
                 return true;
             }
-            Name attribute;
+            ManifestElementView::Attribute attribute;
             // Names starting "xml" are reserved (namespace declarations among them).
-            if (!blank || !readName(&attribute) || (attribute.size >= 3 && qstrnicmp(attribute.data, "xml", 3) == 0))
+            if (!blank || !readName(&attribute.name)
+                || (attribute.name.size() >= 3 && qstrnicmp(attribute.name.data(), "xml", 3) == 0))
                 return false;
-            for (const Name &other : seen) {
-                if (other == attribute)
+            for (const ManifestElementView::Attribute &other : qAsConst(element->attributes)) {
+                if (other.name == attribute.name)
                     return false;
             }
-            seen.append(attribute);
             skipBlanks();
             if (!consume('='))
                 return false;
             skipBlanks();
-            if (m_at == m_end || (*m_at != '"' && *m_at != '\''))
+            if (m_at == m_end || (*m_at != '"' && *m_at != '\'') || !attributeValue(&attribute))
                 return false;
-            if (!element) {
-                if (!attributeValue(nullptr))
-                    return false;
-                continue;
-            }
-            element->attributes.emplace_back(attribute.toString(), QString());
-            if (!attributeValue(&element->attributes.back().second))
-                return false;
+            element->attributes.append(attribute);
         }
     }
 
+    ManifestElementView m_child;  // the root, then each of its children: what the visitor sees
+    ManifestElementView m_nested; // elements below the children, read only to check them
     const char *m_at;
     const char *m_end;
 };
 
 } // namespace
+
+QString ManifestElementView::Attribute::value() const
+{
+    if (literal)
+        return ascii ? QString::fromLatin1(data, size) : QString::fromUtf8(data, size);
+    return QString::fromUtf8(PlainScanner(data, data + size).decodedValue());
+}
+
+QString ManifestElementView::attribute(const char *attributeName) const
+{
+    const QLatin1String wanted(attributeName);
+    for (const Attribute &candidate : attributes) {
+        if (candidate.name != wanted)
+            continue;
+        // Printable ASCII at both ends: nothing to trim (the usual case).
+        const auto inner = [](char c) { return c > 0x20 && c < 0x7f; };
+        if (candidate.literal && candidate.size > 0 && inner(candidate.data[0]) && inner(candidate.data[candidate.size - 1]))
+            return candidate.value();
+        return candidate.value().trimmed();
+    }
+    return QString();
+}
+
+ManifestElement ManifestElementView::toElement() const
+{
+    ManifestElement element;
+    element.name = sharedName(name);
+    element.attributes.reserve(size_t(attributes.size()));
+    for (const Attribute &attribute : attributes)
+        element.attributes.emplace_back(sharedName(attribute.name), attribute.value());
+    return element;
+}
 
 QString ManifestElement::attribute(const char *attributeName) const
 {
@@ -474,8 +501,15 @@ QString ManifestElement::attribute(const char *attributeName) const
 
 ManifestXmlReader::Scan ManifestXmlReader::scanPlainForm(const QByteArray &data, const Visitor &visit)
 {
+    return scanPlainViews(data, [&visit](const ManifestElementView &element, bool isRoot) {
+        return visit(element.toElement(), isRoot);
+    });
+}
+
+ManifestXmlReader::Scan ManifestXmlReader::scanPlainViews(const QByteArray &data, const ViewVisitor &visit)
+{
     bool stopped = false;
-    if (PlainScanner(data).scan(visit, &stopped))
+    if (PlainScanner(data.constData(), data.constData() + data.size()).scan(visit, &stopped))
         return Scan::Complete;
     return stopped ? Scan::Stopped : Scan::NotPlain;
 }
@@ -509,8 +543,16 @@ bool ManifestXmlReader::readWithQt(const QByteArray &data, const Visitor &visit)
 
 bool ManifestXmlReader::read(const QByteArray &data, const Visitor &visit, const std::function<void()> &restart)
 {
+    return read(
+        data, [&visit](const ManifestElementView &element, bool isRoot) { return visit(element.toElement(), isRoot); },
+        visit, restart);
+}
+
+bool ManifestXmlReader::read(const QByteArray &data, const ViewVisitor &visitView, const Visitor &visit,
+                             const std::function<void()> &restart)
+{
     m_error.clear();
-    switch (scanPlainForm(data, visit)) {
+    switch (scanPlainViews(data, visitView)) {
     case Scan::Complete:
         return true;
     case Scan::Stopped:

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <utility>
@@ -17,6 +18,35 @@ struct ManifestElement
     // The value of the first attribute called attributeName, blanks at both
     // ends removed; empty when there is none.
     QString attribute(const char *attributeName) const;
+};
+
+// An element as the plain-form scanner reads it: names and values are views
+// into the document, and a value is decoded only when it is asked for (a
+// manifest of thousands of projects uses few of their attributes, and
+// decoding every one was most of the cost of reading it). Valid only while
+// the visitor that receives it runs.
+struct ManifestElementView
+{
+    struct Attribute
+    {
+        QLatin1String name; // names of the plain form are ASCII
+        const char *data = nullptr;
+        int size = 0;
+        bool literal = true; // no reference or blank to replace: UTF-8 as it stands
+        bool ascii = true;   // and every byte below 0x80
+
+        // Decoded as the full reader decodes it, blanks at the ends kept.
+        QString value() const;
+    };
+    // Attributes of a <project> that declares everything.
+    static constexpr int kUsualAttributes = 6;
+
+    QLatin1String name;
+    QVarLengthArray<Attribute, kUsualAttributes> attributes;
+
+    // As ManifestElement::attribute.
+    QString attribute(const char *attributeName) const;
+    ManifestElement toElement() const;
 };
 
 // Reads a manifest document: its root element, then every child of the root
@@ -35,6 +65,7 @@ class ManifestXmlReader
 public:
     // visit returns false to stop reading.
     using Visitor = std::function<bool(const ManifestElement &element, bool isRoot)>;
+    using ViewVisitor = std::function<bool(const ManifestElementView &element, bool isRoot)>;
 
     // Calls visit for the root and each of its children as they are read.
     // When the scanner gives up part-way, restart is called and the
@@ -43,11 +74,16 @@ public:
     // False when visit stopped the reading or the document is not
     // well-formed (errorString() then says where and why).
     bool read(const QByteArray &data, const Visitor &visit, const std::function<void()> &restart);
+    // The same, the scanner's elements going to visitView unconverted; the
+    // full reader's go to visit.
+    bool read(const QByteArray &data, const ViewVisitor &visitView, const Visitor &visit,
+              const std::function<void()> &restart);
     QString errorString() const { return m_error; }
 
     enum class Scan { Complete, Stopped, NotPlain };
     // The plain-form scanner alone (tests compare it with the full reader).
     static Scan scanPlainForm(const QByteArray &data, const Visitor &visit);
+    static Scan scanPlainViews(const QByteArray &data, const ViewVisitor &visit);
     // The full reader alone.
     bool readWithQt(const QByteArray &data, const Visitor &visit);
 

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringMatcher>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -34,6 +37,22 @@ bool isScpLike(const QString &url)
     const int slash = url.indexOf(QLatin1Char('/'));
     // "C:/..." is a drive letter, not a host.
     return colon > 1 && (slash < 0 || colon < slash);
+}
+
+// How many times data holds "<" + name: room for the projects, found by
+// memchr rather than a search for the whole text.
+int countTags(const char *name, const QByteArray &data)
+{
+    const size_t length = std::strlen(name);
+    int count = 0;
+    const char *end = data.constData() + data.size();
+    for (const char *at = data.constData(); at != end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        count += size_t(end - at - 1) >= length && std::memcmp(at + 1, name, length) == 0;
+    }
+    return count;
 }
 
 QString withoutTrailingSlashes(QString value)
@@ -94,18 +113,20 @@ QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch)
 QString joinUrl(const QString &base, const QString &name)
 {
     const bool separated = base.endsWith(QLatin1Char(':')) || base.endsWith(QLatin1Char('/'));
-    QString url;
-    url.reserve(base.size() + 1 + name.size());
-    url.append(base);
+    // Sized once and filled in place: every project's address is joined.
+    QString url(base.size() + (separated ? 0 : 1) + name.size(), Qt::Uninitialized);
+    QChar *out = std::copy(base.cbegin(), base.cend(), url.data());
     if (!separated)
-        url.append(QLatin1Char('/'));
-    return url.append(name);
+        *out++ = QLatin1Char('/');
+    std::copy(name.cbegin(), name.cend(), out);
+    return url;
 }
 
 bool RepoManifest::fail(const QString &message)
 {
     m_error = message;
     m_projects.clear();
+    m_pathOrder.clear();
     return false;
 }
 
@@ -126,14 +147,16 @@ bool RepoManifest::load(const QString &filePath, const QString &manifestUrl)
 bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
 {
     m_projects.clear();
+    m_pathOrder.clear();
     m_error.clear();
 
     QHash<QString, Remote> remotes;
     QString defaultRemote;
     QString defaultRevision;
+    QHash<QString, QStringList> groupLists;
     // Projects as declared: remote and revision as the element gives them,
     // resolved once every remote and the default are known.
-    m_projects.reserve(data.count("<project"));
+    m_projects.reserve(countTags("project", data));
     bool sawManifest = false;
 
     const auto restart = [&] {
@@ -143,8 +166,8 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
         m_projects.clear();
         sawManifest = false;
     };
-    ManifestXmlReader reader;
-    const bool read = reader.read(data, [&](const ManifestElement &element, bool isRoot) {
+    // For the scanner's elements and the full reader's alike.
+    const auto visit = [&](const auto &element, bool isRoot) {
         if (isRoot) {
             if (element.name != QLatin1String("manifest"))
                 return fail(QStringLiteral("the manifest's root element is not <manifest>"));
@@ -170,7 +193,13 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             project.path = element.attribute("path");
             if (project.path.isEmpty())
                 project.path = project.name;
-            project.groups = RepoProject::splitGroups(element.attribute("groups"));
+            // Projects share a few groups values: each is split and kept once
+            // (thousands of copies of the same list cost fresh memory).
+            const QString groups = element.attribute("groups");
+            auto split = groupLists.constFind(groups);
+            if (split == groupLists.cend())
+                split = groupLists.insert(groups, RepoProject::splitGroups(groups));
+            project.groups = *split;
             project.remote = element.attribute("remote");
             project.revision = element.attribute("revision");
             m_projects << std::move(project);
@@ -178,8 +207,9 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             return fail(QStringLiteral("<include> is not supported in manifests"));
         }
         return true;
-    }, restart);
-    if (!read) {
+    };
+    ManifestXmlReader reader;
+    if (!reader.read(data, ManifestXmlReader::ViewVisitor(visit), ManifestXmlReader::Visitor(visit), restart)) {
         if (reader.errorString().isEmpty())
             return false; // refused by the visitor, which said why
         return fail(QStringLiteral("the manifest is not well-formed XML (%1)").arg(reader.errorString()));
@@ -187,10 +217,32 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     if (!sawManifest)
         return fail(QStringLiteral("the manifest is empty"));
 
-    QSet<QString> paths;
-    paths.reserve(m_projects.size());
+    // Every project in path order, found before the checks: a project whose
+    // path an earlier one has follows that one directly (the sort is stable),
+    // and the first such project is where the checks in document order stop.
+    const auto checkedPath = [this](int index) {
+        QStringView path(m_projects.at(index).path);
+        while (path.size() > 1 && path.back() == QLatin1Char('/'))
+            path.chop(1); // as the checks leave it
+        return path;
+    };
+    m_pathOrder.resize(m_projects.size());
+    std::iota(m_pathOrder.begin(), m_pathOrder.end(), 0);
+    std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(),
+                     [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; });
+    int firstRepeatedPath = -1;
+    for (int at = 1; at < m_pathOrder.size(); ++at) {
+        const int index = m_pathOrder.at(at);
+        if ((firstRepeatedPath < 0 || index < firstRepeatedPath)
+            && checkedPath(index) == checkedPath(m_pathOrder.at(at - 1)))
+            firstRepeatedPath = index;
+    }
     QString acceptedRevision; // most projects share one: checked once
-    for (RepoProject &project : m_projects) {
+    // Most projects share a remote too: looked up when it changes.
+    auto remote = remotes.end();
+    QString remoteName;
+    for (int index = 0; index < m_projects.size(); ++index) {
+        RepoProject &project = m_projects[index];
         if (const QString why = RepoPathCheck::projectPathProblem(project.name); !why.isEmpty())
             return fail(QStringLiteral("project name \"%1\" %2").arg(project.name, why));
         if (const QString why = project.path == project.name ? QString() : RepoPathCheck::projectPathProblem(project.path);
@@ -198,15 +250,17 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
             return fail(QStringLiteral("path \"%1\" of project \"%2\" %3").arg(project.path, project.name, why));
         project.name = withoutTrailingSlashes(project.name);
         project.path = withoutTrailingSlashes(project.path);
-        if (paths.contains(project.path))
+        if (index == firstRepeatedPath)
             return fail(QStringLiteral("path \"%1\" is used by two projects").arg(project.path));
-        paths.insert(project.path);
 
         if (project.remote.isEmpty())
             project.remote = defaultRemote;
-        const auto remote = remotes.find(project.remote);
-        if (remote == remotes.end())
-            return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
+        if (remote == remotes.end() || project.remote != remoteName) {
+            remote = remotes.find(project.remote);
+            if (remote == remotes.end())
+                return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
+            remoteName = project.remote;
+        }
         if (remote->resolvedFetch.isNull())
             remote->resolvedFetch = resolveFetchUrl(manifestUrl, remote->fetch);
         project.url = joinUrl(remote->resolvedFetch, project.name);

@@ -30,6 +30,9 @@ public:
 
     // In document order.
     const QVector<RepoProject> &projects() const { return m_projects; }
+    // Indexes into projects(), ordered by path (projects of one path, which
+    // a parsed manifest never has, in document order).
+    const QVector<int> &pathOrder() const { return m_pathOrder; }
     QString errorString() const { return m_error; }
 
     // Projects whose name or path equals key (a trailing "/" ignored).
@@ -39,6 +42,7 @@ private:
     bool fail(const QString &message);
 
     QVector<RepoProject> m_projects;
+    QVector<int> m_pathOrder;
     QString m_error;
 };
 

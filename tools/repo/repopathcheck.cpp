@@ -27,29 +27,51 @@ bool startsWithDriveLetter(const QString &value)
 
 // What no outside value may be: empty, with control characters (line breaks
 // would corrupt the list output), or starting with "-" (git would read an
-// option).
-QString basicProblem(const QString &value)
+// option). control: whether value holds a control character.
+QString basicProblem(const QString &value, bool control)
 {
     if (value.isEmpty())
         return QStringLiteral("is empty");
-    if (hasControlCharacter(value))
+    if (control)
         return QStringLiteral("contains a control character");
     if (value.startsWith(QLatin1Char('-')))
         return QStringLiteral("starts with \"-\"");
     return QString();
 }
 
+QString basicProblem(const QString &value)
+{
+    return basicProblem(value, hasControlCharacter(value));
+}
+
 } // namespace
 
 QString projectPathProblem(const QString &value)
 {
-    if (const QString why = basicProblem(value); !why.isEmpty())
+    // One pass finds what most values lack: a control character, a
+    // backslash, a component that is empty or starts with "." (every
+    // component refused below is one of these). A manifest holds thousands
+    // of names and paths, checked at every `list`.
+    bool control = false;
+    bool backslash = false;
+    bool unusualComponent = false;
+    const ushort *begin = value.utf16();
+    for (const ushort *c = begin, *end = begin + value.size(); c != end; ++c) {
+        const ushort u = *c;
+        if (u > '/' && u != '\\' && u != 0x7f)
+            continue; // letters and digits, mostly
+        control |= u < 0x20 || u == 0x7f;
+        backslash |= u == '\\';
+        unusualComponent |= (u == '.' || u == '/') && (c == begin || c[-1] == '/');
+    }
+    if (const QString why = basicProblem(value, control); !why.isEmpty())
         return why;
-    if (value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('\\'))
-        || startsWithDriveLetter(value))
+    if (value.front() == QLatin1Char('/') || value.front() == QLatin1Char('\\') || startsWithDriveLetter(value))
         return QStringLiteral("is absolute");
-    if (value.contains(QLatin1Char('\\')))
+    if (backslash)
         return QStringLiteral("contains a backslash");
+    if (!unusualComponent)
+        return QString();
 
     for (int start = 0, index = 0; start <= value.size(); ++index) {
         int end = value.indexOf(QLatin1Char('/'), start);

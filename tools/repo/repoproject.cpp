@@ -1,5 +1,7 @@
 #include "repoproject.h"
 
+#include <algorithm>
+
 QStringList RepoProject::effectiveGroups() const
 {
     QStringList result = groups;
@@ -12,10 +14,14 @@ QStringList RepoProject::effectiveGroups() const
 
 QStringList RepoProject::splitGroups(const QString &value)
 {
+    // Most projects declare one group: no separator, nothing to split.
+    const auto separator = [](QChar c) { return c == QLatin1Char(',') || c.isSpace(); };
+    if (!value.isEmpty() && std::none_of(value.cbegin(), value.cend(), separator))
+        return QStringList{value};
     QStringList groups;
     int start = 0;
     for (int at = 0; at <= value.size(); ++at) {
-        if (at < value.size() && value.at(at) != QLatin1Char(',') && !value.at(at).isSpace())
+        if (at < value.size() && !separator(value.at(at)))
             continue;
         if (at > start)
             groups << value.mid(start, at - start);

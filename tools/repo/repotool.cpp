@@ -183,9 +183,17 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
         return true; // a tool that belongs to no installation
     // Compared with links resolved, however the workspace was reached.
     const RepoWorkspace resolved(QFileInfo(workspace.root()).canonicalFilePath());
+    QStringView installation(m_installationDir);
+    while (installation.endsWith(QLatin1Char('/')))
+        installation.chop(1);
+    QString place; // one buffer for the places of every project
     for (const RepoProject &project : manifest->projects()) {
-        for (const QString &place : {resolved.checkoutOf(project), resolved.gitDirOf(project),
-                                     resolved.objectStoreOf(project)}) {
+        for (const auto kind : {RepoWorkspace::Place::Checkout, RepoWorkspace::Place::GitDir,
+                                RepoWorkspace::Place::ObjectStore}) {
+            // Most places part from the installation early: nothing to build.
+            if (resolved.placeDiffers(kind, project, installation))
+                continue;
+            resolved.writePlace(kind, project, &place);
             if (const QString why = RepoPathCheck::installationProblem(place, m_installationDir); !why.isEmpty()) {
                 m_error = QStringLiteral("manifest refused: %1 of project \"%2\" %3").arg(place, project.name, why);
                 return false;
@@ -553,17 +561,12 @@ int RepoTool::list(const RepoArguments &arguments)
     filter.setProjects(arguments.projects);
     filter.setPatterns(arguments.patterns);
 
-    QVector<const RepoProject *> projects;
-    projects.reserve(manifest.projects().size());
-    for (const RepoProject &project : manifest.projects())
-        projects << &project;
-    std::stable_sort(projects.begin(), projects.end(),
-                     [](const RepoProject *a, const RepoProject *b) { return a->path < b->path; });
     // Written in pieces: a listing of thousands of projects is never held
     // whole (a large buffer costs more in fresh memory than its writes).
     QString output;
     output.reserve(kListChunk + kListChunk / 4);
-    for (const RepoProject *project : qAsConst(projects)) {
+    for (const int index : manifest.pathOrder()) {
+        const RepoProject *project = &manifest.projects().at(index);
         if (!filter.matches(*project) || (!arguments.all && !workspace.isCheckedOut(*project)))
             continue;
         if (arguments.nameOnly)

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace WorkspaceLayout;
 
 RepoWorkspace::RepoWorkspace(const QString &root)
@@ -39,32 +41,69 @@ bool RepoWorkspace::isInitialised() const
     return QFileInfo(manifestsDir()).isDir();
 }
 
-namespace {
-
-QString joined(const QString &prefix, const QString &middle, QLatin1String suffix = QLatin1String())
-{
-    QString result;
-    result.reserve(prefix.size() + middle.size() + suffix.size());
-    return result.append(prefix).append(middle).append(suffix);
-}
-
-} // namespace
-
 QString RepoWorkspace::objectStoreOf(const RepoProject &project) const
 {
-    return joined(m_objectsPrefix, project.name, QLatin1String(kGitSuffix));
+    QString result;
+    writePlace(Place::ObjectStore, project, &result);
+    return result;
 }
 
 QString RepoWorkspace::gitDirOf(const RepoProject &project) const
 {
-    return joined(m_projectsPrefix, project.path, QLatin1String(kGitSuffix));
+    QString result;
+    writePlace(Place::GitDir, project, &result);
+    return result;
 }
 
 QString RepoWorkspace::checkoutOf(const RepoProject &project) const
 {
     QString result;
-    result.reserve(m_root.size() + 1 + project.path.size());
-    return result.append(m_root).append(QLatin1Char('/')).append(project.path);
+    writePlace(Place::Checkout, project, &result);
+    return result;
+}
+
+RepoWorkspace::PlaceParts RepoWorkspace::partsOf(Place place, const RepoProject &project) const
+{
+    static const QString slash = QStringLiteral("/");
+    static const QString gitSuffix = QLatin1String(kGitSuffix);
+    switch (place) {
+    case Place::ObjectStore:
+        return {m_objectsPrefix, project.name, gitSuffix};
+    case Place::GitDir:
+        return {m_projectsPrefix, project.path, gitSuffix};
+    case Place::Checkout:
+        break;
+    }
+    return {m_root, slash, project.path};
+}
+
+void RepoWorkspace::writePlace(Place place, const RepoProject &project, QString *into) const
+{
+    const PlaceParts parts = partsOf(place, project);
+    // Sized once and filled in place: appends cost more than the copying.
+    into->resize(int(parts[0].size() + parts[1].size() + parts[2].size()));
+    QChar *out = into->data();
+    for (const QStringView part : parts)
+        out = std::copy(part.cbegin(), part.cend(), out);
+}
+
+bool RepoWorkspace::placeDiffers(Place place, const RepoProject &project, QStringView folder) const
+{
+    const PlaceParts parts = partsOf(place, project);
+    // A place that ends in "/" is compared without it: not known.
+    if (parts[2].isEmpty() || parts[2].back() == QLatin1Char('/'))
+        return false;
+    // Any differing character will do: the project's own part, which tells
+    // most places apart from the folder at once, is compared first.
+    const qsizetype starts[3] = {0, parts[0].size(), parts[0].size() + parts[1].size()};
+    for (int part = 2; part >= 0; --part) {
+        if (starts[part] >= folder.size())
+            continue;
+        const qsizetype common = std::min(parts[part].size(), folder.size() - starts[part]);
+        if (folder.mid(starts[part], common) != parts[part].left(common))
+            return true;
+    }
+    return false;
 }
 
 bool RepoWorkspace::isCheckedOut(const RepoProject &project) const

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <array>
 
 struct RepoProject;
 
@@ -29,6 +32,14 @@ public:
     QString objectStoreOf(const RepoProject &project) const;
     QString gitDirOf(const RepoProject &project) const;
     QString checkoutOf(const RepoProject &project) const;
+    // One of the three places above written over *into, whose room is
+    // reused (the installation check asks for every place of every project).
+    enum class Place { ObjectStore, GitDir, Checkout };
+    void writePlace(Place place, const RepoProject &project, QString *into) const;
+    // Whether the place and folder (cleaned, no trailing "/") differ at a
+    // character both have, so that neither lies in the other; false when
+    // they do not or it is not known. Cheaper than building the place.
+    bool placeDiffers(Place place, const RepoProject &project, QStringView folder) const;
 
     // A sync has checked the project out: its checkout and the index in its
     // git directory exist (a first sync that failed before checking out
@@ -41,6 +52,10 @@ public:
     QString linkOnCheckoutPath(const RepoProject &project) const;
 
 private:
+    // A place is the three joined.
+    using PlaceParts = std::array<QStringView, 3>;
+    PlaceParts partsOf(Place place, const RepoProject &project) const;
+
     QString m_root;
     // Built once: list and sync ask for these places of every project.
     QString m_objectsPrefix;  // <root>/.repo/project-objects/
