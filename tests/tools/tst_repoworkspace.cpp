@@ -1,0 +1,101 @@
+// The installation check's shortcut: a place that RepoWorkspace::placeDiffers
+// reports as differing must never overlap the installation folder, whatever
+// the root, name or path; otherwise a manifest could reach the installation
+// without the full check ever running.
+
+#include "platform.h"
+#include "repoproject.h"
+#include "repoworkspace.h"
+
+#include <QtTest>
+
+class TestRepoWorkspace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shortcutNeverHidesAnOverlap_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("installation");
+
+        const QString root = QStringLiteral("/w/space");
+        const QString installation = QStringLiteral("/w/space/Korvan");
+        QTest::newRow("checkout is the installation") << root << "a" << "Korvan" << installation;
+        QTest::newRow("checkout inside it") << root << "a" << "Korvan/sub" << installation;
+        QTest::newRow("checkout holds it") << QStringLiteral("/w") << "a" << "space" << installation;
+        QTest::newRow("a sibling sharing a prefix") << root << "a" << "Korvan2" << installation;
+        QTest::newRow("a sibling shorter than it") << root << "a" << "Korv" << installation;
+        QTest::newRow("an unrelated path") << root << "a" << "boards/x y" << installation;
+        QTest::newRow("name is the installation, as object store") << root << "../../Korvan" << "p" << installation;
+        QTest::newRow("installation under .repo") << root << "x" << "p" << "/w/space/.repo/project-objects/x.git";
+        QTest::newRow("installation inside a git dir") << root << "x" << "p" << "/w/space/.repo/projects/p.git/hooks";
+        QTest::newRow("installation above the root") << root << "x" << "p" << "/w";
+        QTest::newRow("installation is the root") << root << "x" << "p" << root;
+        QTest::newRow("Chinese names") << root << "资料/例程" << "资料/例程" << "/w/space/资料";
+        QTest::newRow("path with a trailing slash") << root << "a" << "Korvan/" << installation;
+    }
+
+    void shortcutNeverHidesAnOverlap()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, installation);
+
+        const RepoWorkspace workspace(root);
+        RepoProject project;
+        project.name = name;
+        project.path = path;
+        QString place;
+        for (const auto kind : {RepoWorkspace::Place::Checkout, RepoWorkspace::Place::GitDir,
+                                RepoWorkspace::Place::ObjectStore}) {
+            workspace.writePlace(kind, project, &place);
+            if (workspace.placeDiffers(kind, project, installation))
+                QVERIFY2(!Platform::pathsOverlap(place, installation), qPrintable(place));
+        }
+        // The same places as the named look-ups.
+        workspace.writePlace(RepoWorkspace::Place::Checkout, project, &place);
+        QCOMPARE(place, workspace.checkoutOf(project));
+        workspace.writePlace(RepoWorkspace::Place::GitDir, project, &place);
+        QCOMPARE(place, workspace.gitDirOf(project));
+        workspace.writePlace(RepoWorkspace::Place::ObjectStore, project, &place);
+        QCOMPARE(place, workspace.objectStoreOf(project));
+    }
+
+    // Random places against random installations made of a few parts, so
+    // prefixes and separators meet at every position.
+    void shortcutAgreesWithTheFullCheck()
+    {
+        const QStringList parts{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("Korvan"),
+                                QStringLiteral(".repo"), QStringLiteral("projects"), QStringLiteral("x.git")};
+        QRandomGenerator random(20261217);
+        const auto pathOf = [&](int most) {
+            QStringList chosen;
+            for (int i = 1 + random.bounded(most); i > 0; --i)
+                chosen << parts.at(random.bounded(parts.size()));
+            return chosen.join(QLatin1Char('/'));
+        };
+        const RepoWorkspace workspace(QStringLiteral("/r"));
+        QString place;
+        for (int round = 0; round < 20000; ++round) {
+            RepoProject project;
+            project.name = pathOf(3);
+            project.path = pathOf(3);
+            const QString installation = QStringLiteral("/r/") + pathOf(4);
+            for (const auto kind : {RepoWorkspace::Place::Checkout, RepoWorkspace::Place::GitDir,
+                                    RepoWorkspace::Place::ObjectStore}) {
+                if (!workspace.placeDiffers(kind, project, installation))
+                    continue;
+                workspace.writePlace(kind, project, &place);
+                QVERIFY2(!Platform::pathsOverlap(place, installation),
+                         qPrintable(place + QStringLiteral(" vs ") + installation));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRepoWorkspace)
+#include "tst_repoworkspace.moc"
