@@ -23,7 +23,7 @@ void checkParse(const QByteArray &xml, const QString &manifestUrl)
                          "every accepted name and path passes the path check");
         FuzzInput::check(RepoPathCheck::revisionProblem(project.revision).isEmpty(),
                          "every accepted revision passes the revision check");
-        FuzzInput::check(!project.url.isEmpty(), "every accepted project has an address");
+        FuzzInput::check(!project.url().isEmpty(), "every accepted project has an address");
         FuzzInput::check(!paths.contains(project.path), "no two projects share a path");
         paths.insert(project.path);
         FuzzInput::check(!manifest.find(project.path).isEmpty(), "a project is found by its path");

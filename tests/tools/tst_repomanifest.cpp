@@ -60,14 +60,14 @@ private slots:
 
         const RepoProject &docs = parsed.projects().at(0);
         QCOMPARE(docs.path, QStringLiteral("board-a/docs"));
-        QCOMPARE(docs.url, QStringLiteral("file:///r/board-a/docs"));
+        QCOMPARE(docs.url(), QStringLiteral("file:///r/board-a/docs"));
         QCOMPARE(docs.revision, QStringLiteral("master"));
         QCOMPARE(docs.groups, QStringList({"board-a", "docs"}));
 
         const RepoProject &sdk = parsed.projects().at(1);
         QCOMPARE(sdk.path, QStringLiteral("common/sdk kit"));
         QCOMPARE(sdk.remote, QStringLiteral("hub"));
-        QCOMPARE(sdk.url, QStringLiteral("https://github.com/astrel/sdk"));
+        QCOMPARE(sdk.url(), QStringLiteral("https://github.com/astrel/sdk"));
         QCOMPARE(sdk.revision, QStringLiteral("refs/tags/v1"));
 
         QCOMPARE(parsed.find(QStringLiteral("common/sdk kit/")).size(), 1);
@@ -243,7 +243,7 @@ private slots:
         RepoProject project;
         project.name = QStringLiteral("board-a/examples");
         project.path = QStringLiteral("board-a/example code");
-        project.url = QStringLiteral("file:///r/board-a/examples");
+        project.fetch = QStringLiteral("file:///r");
         QCOMPARE(formatListLine(project),
                  QStringLiteral("board-a/example code :,: board-a/examples :,: file:///r/board-a/examples"));
     }

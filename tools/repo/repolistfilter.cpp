@@ -57,7 +57,7 @@ bool RepoListFilter::matches(const RepoProject &project) const
 QString formatListLine(const RepoProject &project)
 {
     QString line;
-    line.reserve(project.path.size() + project.name.size() + project.url.size()
+    line.reserve(project.path.size() + 2 * project.name.size() + project.fetch.size() + 1
                  + 2 * int(sizeof kListFieldSeparator - 1));
     appendListLine(project, &line);
     return line;
@@ -66,5 +66,6 @@ QString formatListLine(const RepoProject &project)
 void appendListLine(const RepoProject &project, QString *text)
 {
     const QLatin1String separator(kListFieldSeparator);
-    text->append(project.path).append(separator).append(project.name).append(separator).append(project.url);
+    text->append(project.path).append(separator).append(project.name).append(separator);
+    project.appendUrl(text);
 }

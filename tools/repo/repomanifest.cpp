@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <numeric>
 
 namespace {
@@ -27,6 +28,17 @@ bool holdsListSeparator(const QString &text)
 {
     static const QStringMatcher separator{QLatin1String(kListFieldSeparator)};
     return text.contains(QLatin1Char(',')) && separator.indexIn(text) >= 0;
+}
+
+// What of a project's address the separator test needs beyond its name: the
+// whole address when the fetch address holds a comma (rare) or joins the name
+// directly after a ":", else nothing (the "/" between them cannot be part of
+// the separator).
+QString addressAroundName(const RepoProject &project)
+{
+    if (project.fetch.contains(QLatin1Char(',')) || project.fetch.endsWith(QLatin1Char(':')))
+        return project.url();
+    return QString();
 }
 
 bool isScpLike(const QString &url)
@@ -112,14 +124,10 @@ QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch)
 
 QString joinUrl(const QString &base, const QString &name)
 {
-    const bool separated = base.endsWith(QLatin1Char(':')) || base.endsWith(QLatin1Char('/'));
-    // Sized once and filled in place: every project's address is joined.
-    QString url(base.size() + (separated ? 0 : 1) + name.size(), Qt::Uninitialized);
-    QChar *out = std::copy(base.cbegin(), base.cend(), url.data());
-    if (!separated)
-        *out++ = QLatin1Char('/');
-    std::copy(name.cbegin(), name.cend(), out);
-    return url;
+    RepoProject project;
+    project.fetch = base;
+    project.name = name;
+    return project.url();
 }
 
 bool RepoManifest::fail(const QString &message)
@@ -263,11 +271,16 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
         }
         if (remote->resolvedFetch.isNull())
             remote->resolvedFetch = resolveFetchUrl(manifestUrl, remote->fetch);
-        project.url = joinUrl(remote->resolvedFetch, project.name);
-        for (const QString *field : {&project.path, &project.name, &project.url}) {
+        project.fetch = remote->resolvedFetch;
+        // The address is the fetch address, maybe a "/" (which the separator
+        // lacks), and the name: the separator can only lie in one of them or
+        // across a junction without the "/".
+        const QString url = addressAroundName(project);
+        for (const QString *field : {&std::as_const(project.path), &std::as_const(project.name), &url}) {
             if (holdsListSeparator(*field))
                 return fail(QStringLiteral("\"%1\" of project \"%2\" holds the list separator \"%3\"")
-                                .arg(*field, project.name, QLatin1String(kListFieldSeparator)));
+                                .arg(field == &url ? project.url() : *field, project.name,
+                                     QLatin1String(kListFieldSeparator)));
         }
 
         if (project.revision.isEmpty())

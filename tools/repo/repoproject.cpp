@@ -12,6 +12,31 @@ QStringList RepoProject::effectiveGroups() const
     return result;
 }
 
+namespace {
+
+bool joinsDirectly(const QString &fetch)
+{
+    return fetch.endsWith(QLatin1Char(':')) || fetch.endsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+QString RepoProject::url() const
+{
+    QString result;
+    result.reserve(fetch.size() + 1 + name.size());
+    appendUrl(&result);
+    return result;
+}
+
+void RepoProject::appendUrl(QString *text) const
+{
+    text->append(fetch);
+    if (!joinsDirectly(fetch))
+        text->append(QLatin1Char('/'));
+    text->append(name);
+}
+
 QStringList RepoProject::splitGroups(const QString &value)
 {
     // Most projects declare one group: no separator, nothing to split.

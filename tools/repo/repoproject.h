@@ -11,13 +11,19 @@ struct RepoProject
     QString name;     // repository name; object store .repo/project-objects/<name>.git
     QString path;     // checkout under the workspace root; git dir .repo/projects/<path>.git
     QString remote;   // remote name, used for the remote-tracking refs
-    QString url;      // fetch address of the repository
+    QString fetch;    // the remote's resolved fetch address, shared by its projects
     QString revision; // branch, tag, "refs/..." or commit id
     QStringList groups;
 
     // Declared groups plus the implicit ones every project has: "all",
     // "name:<name>", "path:<path>", and "default" unless declared "notdefault".
     QStringList effectiveGroups() const;
+
+    // Fetch address of the repository: fetch joined with the name by "/" (or
+    // directly after the ":" of a bare scp-like host). Built when asked, not
+    // kept: a listing of thousands of projects writes it straight out.
+    QString url() const;
+    void appendUrl(QString *text) const;
 
     // A groups value as manifests and `list -g` write it: names separated by
     // commas and/or blanks.

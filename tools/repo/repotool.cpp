@@ -422,13 +422,13 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
 
     const QString gitDir = workspace.gitDirOf(project);
     const QString tracking = trackingRefspec(project.remote);
-    if (!fetch(gitDir, {}, {project.url, tracking, QLatin1String(kTagsRefspec)})) {
-        m_error = QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url);
+    if (!fetch(gitDir, {}, {project.url(), tracking, QLatin1String(kTagsRefspec)})) {
+        m_error = QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url());
         return false;
     }
     const QString commit = resolveRevision(gitDir, project);
     if (commit.isEmpty()) {
-        m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url);
+        m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url());
         return false;
     }
     if (!prepareCheckout(workspace, project))
@@ -464,10 +464,10 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
         // The manifest may have moved the project to another address or remote.
         GitConfigFile config;
         if (config.load(gitDir + QStringLiteral("/config"))
-            && config.value(QStringLiteral("remote.%1.url").arg(project.remote)) == project.url)
+            && config.value(QStringLiteral("remote.%1.url").arg(project.remote)) == project.url())
             return true;
         const QString gitDirArg = gitDirArgument(gitDir);
-        const QStringList remote{project.remote, project.url};
+        const QStringList remote{project.remote, project.url()};
         QByteArray ignored;
         if (m_git.capture(QStringList{gitDirArg, QStringLiteral("remote"), QStringLiteral("set-url"),
                                       QStringLiteral("--")} + remote, &ignored)
@@ -490,7 +490,7 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
     // name.
     if (!QDir().mkpath(QFileInfo(gitDir).absolutePath())
         || !GitDirFiles::createLinkedGitDir(gitDir, QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")),
-                                            project.remote, project.url)) {
+                                            project.remote, project.url())) {
         m_error = QStringLiteral("cannot create the git directory %1").arg(gitDir);
         removeEntry(gitDir);
         return false;
