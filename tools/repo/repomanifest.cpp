@@ -122,14 +122,6 @@ QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch)
     return withoutTrailingSlashes(prefix + resolved);
 }
 
-QString joinUrl(const QString &base, const QString &name)
-{
-    RepoProject project;
-    project.fetch = base;
-    project.name = name;
-    return project.url();
-}
-
 bool RepoManifest::fail(const QString &message)
 {
     m_error = message;

@@ -51,6 +51,3 @@ private:
 // "user@host:path" addresses included). The result has no trailing "/".
 QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch);
 
-// base joined with a repository name by "/" (or directly after the ":" of a
-// bare scp-like host).
-QString joinUrl(const QString &base, const QString &name);
