@@ -89,7 +89,29 @@ private:
     // A stand-in offering 1.0.2.7 with the package (served as changed when
     // changed is set), signed as asked, and any further options.
     static bool startServer(Server &server, Signature signature, bool changed, const QStringList &extra);
+
+    // The maker's package offered by a stand-in (with further options) to a
+    // dialog on a main window, in an installation with the recording updater.
+    struct Offer
+    {
+        Server server;
+        UpdateInstallation inst;
+        MainWindowStandIn main;
+        QPointer<QtUpdateDialog> dialog;
+        ~Offer() { delete dialog; }
+    };
+    static bool offer(Offer &offer, const QStringList &extra);
 };
+
+bool TestUpdateDownload::offer(Offer &offer, const QStringList &extra)
+{
+    if (!startServer(offer.server, Signature::Maker, false, extra)
+        || !offer.inst.prepare(offer.server.process->port(), makerKeys().publicKey)
+        || !offer.inst.installRecordingUpdater())
+        return false;
+    offer.dialog = offeredDialog(&offer.main.window);
+    return offer.dialog;
+}
 
 void TestUpdateDownload::initTestCase()
 {
@@ -322,15 +344,10 @@ void TestUpdateDownload::updaterCannotStart()
 // process) ends the download as one that broke off; nothing of it stays.
 void TestUpdateDownload::chunkWriteFails()
 {
-    Server server;
-    QVERIFY(startServer(server, Signature::Maker, false, {}));
-    UpdateInstallation inst;
-    QVERIFY(inst.prepare(server.process->port(), makerKeys().publicKey));
-    QVERIFY(inst.installRecordingUpdater());
-
-    MainWindowStandIn main;
-    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
-    QVERIFY(dialog);
+    Offer o;
+    QVERIFY(offer(o, {}));
+    QtUpdateDialog *dialog = o.dialog;
+    const UpdateInstallation &inst = o.inst;
 
     // Writes past the limit fail with EFBIG instead of ending the process.
     rlimit before{};
@@ -350,7 +367,6 @@ void TestUpdateDownload::chunkWriteFails()
     QVERIFY(!QFile::exists(inst.buffer));
     QVERIFY(!QFile::exists(inst.temp + QLatin1Char('/') + QLatin1String(kPackageName)));
     QVERIFY(!QFile::exists(inst.updateRuns));
-    delete dialog;
 }
 
 void TestUpdateDownload::retryAfterBreak()
@@ -385,21 +401,17 @@ void TestUpdateDownload::retryAfterBreak()
 void TestUpdateDownload::closedWhileDownloading()
 {
     // The package request is never answered.
-    Server server;
-    QVERIFY(startServer(server, Signature::Maker, false, {"--hang", "/up/"}));
-    UpdateInstallation inst;
-    QVERIFY(inst.prepare(server.process->port(), makerKeys().publicKey));
-    QVERIFY(inst.installRecordingUpdater());
-
-    MainWindowStandIn main;
-    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
-    QVERIFY(dialog);
+    Offer o;
+    QVERIFY(offer(o, {"--hang", "/up/"}));
+    QPointer<QtUpdateDialog> dialog = o.dialog;
     dialog->updateButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(readTestFile(server.process->requestLog()).contains("GET /up/Korvan"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readTestFile(o.server.process->requestLog()).contains("GET /up/Korvan"), 30000);
     dialog->cancelButton()->click();
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(main.window.isVisible());
-    QVERIFY(!QFile::exists(inst.updateRuns));
+    QVERIFY(o.main.window.isVisible());
+    QVERIFY(!QFile::exists(o.inst.updateRuns));
+    // What had arrived of it is gone with the dialog.
+    QVERIFY(!QFile::exists(o.inst.buffer));
 }
 
 QTEST_MAIN(TestUpdateDownload)
