@@ -194,20 +194,32 @@ bool PackageInstaller::copyPackage(const QString &packagePath, QFile *copy)
     return true;
 }
 
-bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePath)
+bool PackageInstaller::forEachEntry(QIODevice *package, const QString &packagePath, const EntryVisitor &visit)
 {
     QuaZip zip(package);
     zip.setAutoClose(false);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("cannot open the package %1 (ZIP error %2)")
                         .arg(packagePath).arg(zip.getZipError()));
-    quint64 unpackedSize = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             return fail(QStringLiteral("cannot read an entry of %1").arg(packagePath));
         if (isInstallationItself(info))
             continue;
+        if (!visit(zip, info))
+            return false;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return fail(QStringLiteral("cannot read the package %1 to its end (ZIP error %2)")
+                        .arg(packagePath).arg(zip.getZipError()));
+    return true;
+}
+
+bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePath)
+{
+    quint64 unpackedSize = 0;
+    const bool listed = forEachEntry(package, packagePath, [&](QuaZip &, const QuaZipFileInfo64 &info) {
         const QString resolved = resolveEntryPath(m_root, info.name);
         if (resolved.isNull())
             return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, info.name));
@@ -215,15 +227,13 @@ bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePat
             return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, info.name));
         m_entries.append({resolved.mid(m_root.size()), info.name.endsWith(QLatin1Char('/')),
                           info.getPermissions()});
-        if (!checkDestination(m_entries.last(), packagePath))
-            return false;
         // Unpacking stops at the declared size of an entry (more data fails its
         // check), so the declared sizes bound what is written.
         unpackedSize += info.uncompressedSize;
-    }
-    if (zip.getZipError() != UNZ_OK)
-        return fail(QStringLiteral("cannot list the package %1 (ZIP error %2)")
-                        .arg(packagePath).arg(zip.getZipError()));
+        return checkDestination(m_entries.last(), packagePath);
+    });
+    if (!listed)
+        return false;
 
     const qint64 limit = updateSizeLimit(m_freeSpace(m_root));
     if (unpackedSize > quint64(limit))
@@ -232,7 +242,7 @@ bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePat
                         .arg(unpackedSize / kBytesPerMiB)
                         .arg(limit / kBytesPerMiB)
                         .arg(limit < kMaxUpdateSize ? QStringLiteral("free for the installation")
-                                                      : QStringLiteral("a package may hold")));
+                                                    : QStringLiteral("a package may hold")));
     return true;
 }
 
@@ -257,37 +267,25 @@ bool PackageInstaller::checkDestination(const Entry &entry, const QString &packa
 
 bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, const QString &stagingRoot)
 {
-    QuaZip zip(package);
-    zip.setAutoClose(false);
-    if (!zip.open(QuaZip::mdUnzip))
-        return fail(QStringLiteral("cannot open the package %1 again").arg(packagePath));
     int index = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return fail(QStringLiteral("cannot read an entry of %1").arg(packagePath));
-        if (isInstallationItself(info))
-            continue;
+    const bool staged = forEachEntry(package, packagePath, [&](QuaZip &zip, const QuaZipFileInfo64 &) {
         if (index >= m_entries.size())
             return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
         const Entry &entry = m_entries.at(index++);
-        const QString staged = stagingRoot + entry.relativePath;
-        if (entry.isDir) {
-            if (!QDir().mkpath(staged))
-                return fail(QStringLiteral("cannot unpack the folder %1").arg(entry.relativePath));
-            continue;
-        }
+        const QString target = stagingRoot + entry.relativePath;
+        if (entry.isDir)
+            return QDir().mkpath(target) || fail(QStringLiteral("cannot unpack the folder %1").arg(entry.relativePath));
         // Also fails on a CRC mismatch, found when the entry has been read to its end.
-        if (!JlCompress::extractFile(&zip, QString(), staged))
+        if (!JlCompress::extractFile(&zip, QString(), target))
             return fail(QStringLiteral("cannot unpack %1: the entry is damaged or cannot be written")
                             .arg(entry.relativePath));
-        if (entry.permissions && !QFile::setPermissions(staged, entry.permissions))
+        if (entry.permissions && !QFile::setPermissions(target, entry.permissions))
             return fail(QStringLiteral("cannot set the permissions of %1").arg(entry.relativePath));
-    }
-    if (zip.getZipError() != UNZ_OK || index != m_entries.size())
-        return fail(QStringLiteral("cannot read the package %1 to its end (ZIP error %2)")
-                        .arg(packagePath).arg(zip.getZipError()));
-    return true;
+        return true;
+    });
+    if (staged && index != m_entries.size())
+        return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
+    return staged;
 }
 
 bool PackageInstaller::moveIntoPlace(const QString &stagingRoot, const QString &backupRoot)

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class QuaZip;
+struct QuaZipFileInfo64;
+
 // Installs an update package (a ZIP archive) over an installation directory,
 // all or nothing.
 //
@@ -69,6 +72,11 @@ private:
     };
 
     bool copyPackage(const QString &packagePath, QFile *copy);
+    // Calls visit for every entry of the package in archive order, the
+    // installation's own folder entry skipped, while visit returns true;
+    // false when the package cannot be read or visit returned false.
+    using EntryVisitor = std::function<bool(QuaZip &zip, const QuaZipFileInfo64 &info)>;
+    bool forEachEntry(QIODevice *package, const QString &packagePath, const EntryVisitor &visit);
     bool readEntries(QIODevice *package, const QString &packagePath);
     bool checkDestination(const Entry &entry, const QString &packagePath);
     bool stage(QIODevice *package, const QString &packagePath, const QString &stagingRoot);

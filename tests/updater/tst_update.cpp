@@ -212,6 +212,7 @@ private slots:
     void defaultModeRefusesUnsigned_data();
     void defaultModeRefusesUnsigned();
     void packageSwappedAfterTheCheck();
+    void folderEntryOfTheInstallationItself_data();
     void folderEntryOfTheInstallationItself();
 };
 
@@ -620,21 +621,50 @@ void TestUpdate::packageSwappedAfterTheCheck()
     QVERIFY(!QFileInfo::exists(inst.dir + "/evil.txt"));
 }
 
-// `bsdtar --format zip -cf PKG .` names the installation itself first.
+// `bsdtar --format zip -cf PKG .` (libarchive's zip) names the installation
+// itself first, as the folder "./".
+void TestUpdate::folderEntryOfTheInstallationItself_data()
+{
+    QTest::addColumn<bool>("bsdtar"); // made by bsdtar, else written in its shape
+    QTest::newRow("in the shape bsdtar writes") << false;
+    QTest::newRow("made by bsdtar") << true;
+}
+
 void TestUpdate::folderEntryOfTheInstallationItself()
 {
+    QFETCH(bool, bsdtar);
     Installation inst;
     const QString package = inst.temp + QStringLiteral("/update.zip");
-    QVERIFY(writeSignedPackage(package, {
-        {"./", {}, kExecutable},
-        {"./Korvan", programScript("new", false), kExecutable},
-        {"./lib/", {}, kExecutable},
-        {"./lib/data.txt", "new data"},
-    }));
+    if (bsdtar) {
+        QTemporaryDir maker;
+        const QString content = maker.filePath(QStringLiteral("content"));
+        QVERIFY(writeFile(content + "/Korvan", programScript("new", false)));
+        QVERIFY(QFile::setPermissions(content + "/Korvan", kExecutable));
+        QVERIFY(writeFile(content + "/lib/data.txt", "new data"));
+        QProcess tar;
+        tar.setWorkingDirectory(content);
+        tar.start(QStringLiteral("bsdtar"), {"--format", "zip", "-cf", package, "."});
+        QVERIFY2(tar.waitForFinished(30000) && tar.exitStatus() == QProcess::NormalExit && tar.exitCode() == 0,
+                 qPrintable(tar.errorString() + tar.readAllStandardError()));
+        QVERIFY(signNote(package));
+    } else {
+        QVERIFY(writeSignedPackage(package, {
+            {"./", {}, kExecutable},
+            {"./Korvan", programScript("new", false), kExecutable},
+            {"./lib/", {}, kExecutable},
+            {"./lib/data.txt", "new data"},
+        }));
+    }
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(readFile(inst.dir + "/lib/data.txt"), QByteArray("new data"));
-    verifyRecord(inst, run, {inst.program, inst.dir + "/lib/", inst.dir + "/lib/data.txt"});
+    QCOMPARE(QFileInfo(inst.program).permissions(), kExecutable);
+    if (bsdtar) {
+        // bsdtar lists a folder's entries in the order it reads them.
+        QVERIFY2(readFile(inst.log).contains("size [3] "), readFile(inst.log).constData());
+    } else {
+        verifyRecord(inst, run, {inst.program, inst.dir + "/lib/", inst.dir + "/lib/data.txt"});
+    }
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
     QCOMPARE(inst.restarted().value(0), QByteArray("new"));
 }
