@@ -1,20 +1,40 @@
-// The update server's signature header and the package it signs, as the
-// update dialog checks them before the package is handed to the updater.
-// The input is the header's value up to the first line feed, then the
-// package's bytes; the key is the one the committed seeds were signed with.
+// The check of an update package, as the update dialog and Update make it:
+// the note <package>.sig (version and signature) and the package's bytes.
+// The input is the note, a 0xff byte, then the package; the key is the one
+// the committed seeds were signed with (its secret key was thrown away).
 #include "fuzzinput.h"
 #include "packagesignature.h"
 
+#include <QBuffer>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QByteArray publicKey("L9A8LFNDU2yrlaT50QsUcESIXF4G+QdaM5Vond8//18=");
+    static const QByteArray publicKey("Rm1I/NEPrw9yK8CX41IogZJAFcTUqr/EFF47H22u90U=");
+    static const QString app = QStringLiteral("Korvan");
+    static const QString ownVersion = QStringLiteral("1.0.2.6");
     const QByteArray input = FuzzInput::bytes(data, size);
-    const int lineEnd = input.indexOf('\n');
-    if (lineEnd < 0)
+    const int split = input.indexOf(FuzzInput::kChunkSeparator);
+    if (split < 0)
         return 0;
-    const QByteArray signature = input.left(lineEnd);
-    const QByteArray package = input.mid(lineEnd + 1);
-    if (PackageSignature::verify(publicKey, signature, package))
-        FuzzInput::check(!PackageSignature::verify(QByteArray(), signature, package), "nothing verifies without a key");
+    PackageSignature::SignatureNote note;
+    if (!PackageSignature::parseSignatureNote(input.left(split), &note))
+        return 0;
+    QBuffer package;
+    package.setData(input.mid(split + 1));
+    package.open(QIODevice::ReadOnly);
+    using PackageSignature::Verdict;
+    const Verdict verdict = PackageSignature::checkPackage(publicKey, note.signature, app, note.version, ownVersion,
+                                                           &package);
+    if (verdict != Verdict::BadSignature) {
+        FuzzInput::check(PackageSignature::checkPackage(QByteArray(), note.signature, app, note.version, ownVersion,
+                                                        &package)
+                             == Verdict::BadSignature,
+                         "nothing verifies without a key");
+        FuzzInput::check(PackageSignature::checkPackage(publicKey, note.signature, QStringLiteral("Uninstall"),
+                                                        note.version, ownVersion, &package)
+                             == Verdict::BadSignature,
+                         "a signature holds for one application only");
+        FuzzInput::check(PackageSignature::isStatementValue(note.version), "a signed version is one line");
+    }
     return 0;
 }

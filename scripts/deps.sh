@@ -21,6 +21,8 @@ packages=(
   libxcb1-dev
   # tests only: makes a certificate for the stand-in server's --cert option
   openssl
+  # tests only: makes an update package as `bsdtar --format zip` does (bsdtar)
+  libarchive-tools
   xvfb xauth fonts-wqy-microhei
   # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh)
   pv xdotool imagemagick

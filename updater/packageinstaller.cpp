@@ -3,6 +3,7 @@
 #include "entrypath.h"
 #include "installationlayout.h"
 #include "platform.h"
+#include "updatesizelimit.h"
 
 #include <JlCompress.h>
 #include <quazip.h>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -22,6 +22,25 @@ namespace {
 
 // Name pattern of the staging folder inside the installation's temp folder.
 constexpr char kStagingTemplate[] = "update-XXXXXX";
+constexpr char kPackageCopyName[] = "package.zip";
+constexpr qint64 kCopyBlockBytes = 1024 * 1024;
+
+constexpr quint32 kUnixFileTypeMask = 0170000;
+constexpr quint32 kUnixFolderType = 0040000;
+constexpr quint32 kDosFolderAttribute = 0x10;
+
+bool isFolderEntry(const QuaZipFileInfo64 &info)
+{
+    return info.name.endsWith(QLatin1Char('/')) || (info.externalAttr & kDosFolderAttribute)
+           || ((info.externalAttr >> 16) & kUnixFileTypeMask) == kUnixFolderType;
+}
+
+// The folder entry that names the installation itself, as
+// `bsdtar --format zip` writes it first: nothing to create, so it is skipped.
+bool isInstallationItself(const QuaZipFileInfo64 &info)
+{
+    return (info.name == QLatin1String("./") || info.name == QLatin1String(".")) && isFolderEntry(info);
+}
 
 std::filesystem::path nativePath(const QString &path)
 {
@@ -83,7 +102,7 @@ constexpr int kBytesPerMiB = 1024 * 1024;
 
 PackageInstaller::PackageInstaller(const QString &targetDir)
     : m_root(Platform::withTrailingSlash(QDir::cleanPath(targetDir)))
-    , m_freeSpace([](const QString &dir) { return QStorageInfo(dir).bytesAvailable(); })
+    , m_freeSpace(freeBytesAt)
 {
 }
 
@@ -92,30 +111,44 @@ void PackageInstaller::setFreeSpace(FreeSpace freeSpace)
     m_freeSpace = std::move(freeSpace);
 }
 
+void PackageInstaller::setCheck(Check check)
+{
+    m_check = std::move(check);
+}
+
 QStringList PackageInstaller::install(const QString &packagePath)
 {
     m_error.clear();
     m_entries.clear();
-    if (!readEntries(packagePath))
+    const QString tempDir = m_root + QLatin1String(kTempDirName);
+    if (!QDir().mkpath(tempDir)) {
+        fail(QStringLiteral("cannot create %1").arg(tempDir));
+        return {};
+    }
+    // Made with mode 0700: nobody else can reach what is inside.
+    QTemporaryDir work(tempDir + QLatin1Char('/') + QLatin1String(kStagingTemplate));
+    if (!work.isValid()) {
+        fail(QStringLiteral("cannot create a staging folder in %1: %2").arg(tempDir, work.errorString()));
+        return {};
+    }
+    QFile package(work.filePath(QLatin1String(kPackageCopyName)));
+    if (!copyPackage(packagePath, &package))
+        return {};
+    QString why;
+    if (m_check && !m_check(&package, &why)) {
+        fail(QStringLiteral("refused %1: %2").arg(packagePath, why));
+        return {};
+    }
+    if (!readEntries(&package, packagePath))
         return {};
     if (m_entries.isEmpty()) {
         fail(QStringLiteral("the package %1 holds no entries").arg(packagePath));
         return {};
     }
 
-    const QString tempDir = m_root + QLatin1String(kTempDirName);
-    if (!QDir().mkpath(tempDir)) {
-        fail(QStringLiteral("cannot create %1").arg(tempDir));
-        return {};
-    }
-    QTemporaryDir work(tempDir + QLatin1Char('/') + QLatin1String(kStagingTemplate));
-    if (!work.isValid()) {
-        fail(QStringLiteral("cannot create a staging folder in %1: %2").arg(tempDir, work.errorString()));
-        return {};
-    }
     const QString stagingRoot = work.path() + QStringLiteral("/new/");
     const QString backupRoot = work.path() + QStringLiteral("/old/");
-    if (!stage(packagePath, stagingRoot) || !moveIntoPlace(stagingRoot, backupRoot))
+    if (!stage(&package, packagePath, stagingRoot) || !moveIntoPlace(stagingRoot, backupRoot))
         return {};
 
     QStringList installed;
@@ -125,17 +158,68 @@ QStringList PackageInstaller::install(const QString &packagePath)
     return installed;
 }
 
-bool PackageInstaller::readEntries(const QString &packagePath)
+bool PackageInstaller::copyPackage(const QString &packagePath, QFile *copy)
 {
-    QuaZip zip(packagePath);
+    QFile source(packagePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot open the package %1: %2").arg(packagePath, source.errorString()));
+    const qint64 limit = updateSizeLimit(m_freeSpace(m_root));
+    if (source.size() > limit)
+        return fail(QStringLiteral("refused %1: %2 MiB, more than the %3 MiB an update may take here")
+                        .arg(packagePath)
+                        .arg(source.size() / kBytesPerMiB)
+                        .arg(limit / kBytesPerMiB));
+    if (!copy->open(QIODevice::ReadWrite | QIODevice::NewOnly)
+        || !copy->setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return fail(QStringLiteral("cannot create %1: %2").arg(copy->fileName(), copy->errorString()));
+    QByteArray block(int(kCopyBlockBytes), Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 read = source.read(block.data(), kCopyBlockBytes);
+        if (read < 0)
+            return fail(QStringLiteral("cannot read the package %1: %2").arg(packagePath, source.errorString()));
+        if (read == 0)
+            break;
+        copied += read;
+        // The file may grow while it is read.
+        if (copied > limit)
+            return fail(QStringLiteral("refused %1: it grew past the %2 MiB an update may take here")
+                            .arg(packagePath)
+                            .arg(limit / kBytesPerMiB));
+        if (copy->write(block.constData(), read) != read)
+            return fail(QStringLiteral("cannot copy the package %1: %2").arg(packagePath, copy->errorString()));
+    }
+    if (!copy->flush() || !copy->seek(0))
+        return fail(QStringLiteral("cannot copy the package %1: %2").arg(packagePath, copy->errorString()));
+    return true;
+}
+
+bool PackageInstaller::forEachEntry(QIODevice *package, const QString &packagePath, const EntryVisitor &visit)
+{
+    QuaZip zip(package);
+    zip.setAutoClose(false);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("cannot open the package %1 (ZIP error %2)")
                         .arg(packagePath).arg(zip.getZipError()));
-    quint64 unpackedSize = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
             return fail(QStringLiteral("cannot read an entry of %1").arg(packagePath));
+        if (isInstallationItself(info))
+            continue;
+        if (!visit(zip, info))
+            return false;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return fail(QStringLiteral("cannot read the package %1 to its end (ZIP error %2)")
+                        .arg(packagePath).arg(zip.getZipError()));
+    return true;
+}
+
+bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePath)
+{
+    quint64 unpackedSize = 0;
+    const bool listed = forEachEntry(package, packagePath, [&](QuaZip &, const QuaZipFileInfo64 &info) {
         const QString resolved = resolveEntryPath(m_root, info.name);
         if (resolved.isNull())
             return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, info.name));
@@ -143,25 +227,22 @@ bool PackageInstaller::readEntries(const QString &packagePath)
             return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, info.name));
         m_entries.append({resolved.mid(m_root.size()), info.name.endsWith(QLatin1Char('/')),
                           info.getPermissions()});
-        if (!checkDestination(m_entries.last(), packagePath))
-            return false;
         // Unpacking stops at the declared size of an entry (more data fails its
         // check), so the declared sizes bound what is written.
         unpackedSize += info.uncompressedSize;
-    }
-    if (zip.getZipError() != UNZ_OK)
-        return fail(QStringLiteral("cannot list the package %1 (ZIP error %2)")
-                        .arg(packagePath).arg(zip.getZipError()));
+        return checkDestination(m_entries.last(), packagePath);
+    });
+    if (!listed)
+        return false;
 
-    const qint64 free = m_freeSpace(m_root);
-    const qint64 limit = free >= 0 ? qMin(free, kMaxUnpackedSize) : kMaxUnpackedSize;
+    const qint64 limit = updateSizeLimit(m_freeSpace(m_root));
     if (unpackedSize > quint64(limit))
         return fail(QStringLiteral("refused %1: it unpacks to %2 MiB, more than the %3 MiB %4")
                         .arg(packagePath)
                         .arg(unpackedSize / kBytesPerMiB)
                         .arg(limit / kBytesPerMiB)
-                        .arg(limit < kMaxUnpackedSize ? QStringLiteral("free for the installation")
-                                                      : QStringLiteral("a package may hold")));
+                        .arg(limit < kMaxUpdateSize ? QStringLiteral("free for the installation")
+                                                    : QStringLiteral("a package may hold")));
     return true;
 }
 
@@ -184,33 +265,27 @@ bool PackageInstaller::checkDestination(const Entry &entry, const QString &packa
     return true;
 }
 
-bool PackageInstaller::stage(const QString &packagePath, const QString &stagingRoot)
+bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, const QString &stagingRoot)
 {
-    QuaZip zip(packagePath);
-    if (!zip.open(QuaZip::mdUnzip))
-        return fail(QStringLiteral("cannot open the package %1 again").arg(packagePath));
     int index = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+    const bool staged = forEachEntry(package, packagePath, [&](QuaZip &zip, const QuaZipFileInfo64 &) {
         if (index >= m_entries.size())
             return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
-        const Entry &entry = m_entries.at(index);
-        const QString staged = stagingRoot + entry.relativePath;
-        if (entry.isDir) {
-            if (!QDir().mkpath(staged))
-                return fail(QStringLiteral("cannot unpack the folder %1").arg(entry.relativePath));
-            continue;
-        }
+        const Entry &entry = m_entries.at(index++);
+        const QString target = stagingRoot + entry.relativePath;
+        if (entry.isDir)
+            return QDir().mkpath(target) || fail(QStringLiteral("cannot unpack the folder %1").arg(entry.relativePath));
         // Also fails on a CRC mismatch, found when the entry has been read to its end.
-        if (!JlCompress::extractFile(&zip, QString(), staged))
+        if (!JlCompress::extractFile(&zip, QString(), target))
             return fail(QStringLiteral("cannot unpack %1: the entry is damaged or cannot be written")
                             .arg(entry.relativePath));
-        if (entry.permissions && !QFile::setPermissions(staged, entry.permissions))
+        if (entry.permissions && !QFile::setPermissions(target, entry.permissions))
             return fail(QStringLiteral("cannot set the permissions of %1").arg(entry.relativePath));
-    }
-    if (zip.getZipError() != UNZ_OK || index != m_entries.size())
-        return fail(QStringLiteral("cannot read the package %1 to its end (ZIP error %2)")
-                        .arg(packagePath).arg(zip.getZipError()));
-    return true;
+        return true;
+    });
+    if (staged && index != m_entries.size())
+        return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
+    return staged;
 }
 
 bool PackageInstaller::moveIntoPlace(const QString &stagingRoot, const QString &backupRoot)

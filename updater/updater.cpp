@@ -1,7 +1,10 @@
 #include "updater.h"
 
+#include "deployment.h"
 #include "installationlayout.h"
+#include "korvanversion.h"
 #include "packageinstaller.h"
+#include "packagesignature.h"
 #include "platform.h"
 #include "updaterecord.h"
 #include "waitwithevents.h"
@@ -25,9 +28,42 @@ QString tempFilePath(const QString &appDir, const char *fileName)
            + QLatin1String(fileName);
 }
 
-QStringList installPackage(const QString &appDir, const QString &packagePath)
+// The version of the installation this Update belongs to: the project's
+// version, as the main program built with it has it.
+QString installedVersion()
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(KORVAN_VERSION_MAJOR)
+        .arg(KORVAN_VERSION_MINOR)
+        .arg(KORVAN_VERSION_PATCH)
+        .arg(KORVAN_VERSION_TWEAK);
+}
+
+// Accepts only a package signed for app under a version newer than the
+// installed one, as the note beside it (<package>.sig) says.
+bool checkSignature(QIODevice *package, const QString &packagePath, const QString &app, QString *why)
+{
+    PackageSignature::SignatureNote note;
+    const QString notePath = packagePath + QLatin1String(PackageSignature::kSignatureFileSuffix);
+    if (!PackageSignature::readSignatureNote(notePath, &note)) {
+        *why = QStringLiteral("no readable signature note %1").arg(notePath);
+        return false;
+    }
+    const PackageSignature::Verdict verdict = PackageSignature::checkPackage(
+        deployment().updatePublicKey.toLatin1(), note.signature, app, note.version, installedVersion(), package);
+    if (verdict != PackageSignature::Verdict::Accepted) {
+        *why = PackageSignature::verdictText(verdict);
+        return false;
+    }
+    return true;
+}
+
+QStringList installPackage(const QString &appDir, const QString &packagePath, const QString &app)
 {
     PackageInstaller installer(appDir);
+    installer.setCheck([&](QIODevice *package, QString *why) {
+        return checkSignature(package, packagePath, app, why);
+    });
     const QStringList installed = installer.install(packagePath);
     if (!installer.errorString().isEmpty())
         qWarning().noquote() << installer.errorString();
@@ -38,7 +74,7 @@ void runUpdateMode(const QString &appDir, const QString &packagePath, const QStr
 {
     waitWithEvents(kStartDelayMs);
     const QString program = appDir + QLatin1Char('/') + Platform::executableName(baseName);
-    const QStringList installed = installPackage(appDir, packagePath);
+    const QStringList installed = installPackage(appDir, packagePath, baseName);
 
     // Every run leaves its record, refused packages included, also where
     // the installation has no temp folder yet (installing makes one).
@@ -58,7 +94,8 @@ void runUpdateMode(const QString &appDir, const QString &packagePath, const QStr
 
 void runDefaultMode(const QString &appDir)
 {
-    const QStringList installed = installPackage(appDir, tempFilePath(appDir, kDefaultPackageName));
+    const QStringList installed = installPackage(appDir, tempFilePath(appDir, kDefaultPackageName),
+                                                 QLatin1String(Platform::kMainProgram));
     qDebug() << "ok" << installed;
 }
 
@@ -67,6 +104,8 @@ void runDefaultMode(const QString &appDir)
 int runUpdater(const QStringList &arguments, const QString &appDir)
 {
     const QString dir = QDir::cleanPath(appDir);
+    // The key that packages are checked with, as the main program reads it.
+    loadDeployment(dir + QLatin1Char('/') + QLatin1String(kDeploymentFileName));
     if (arguments.size() >= 3)
         runUpdateMode(dir, arguments.at(1), arguments.at(2));
     else

@@ -9,6 +9,14 @@
 // happened: the main program that started the updater has ended and nobody
 // reads it.
 //
+// Both modes check the package before anything is written (see
+// PackageInstaller): the note <package>.sig beside it must hold a version newer
+// than the installed one and a signature that verifies, under the deployment's
+// UpdatePublicKey (deploy.ini in appDir), the statement for that version, the
+// package's bytes and the application name: the base name to restart in
+// update mode, Korvan in default mode. A package without a valid note is
+// refused like any other: nothing is unpacked.
+//
 // Update mode (a package path and the main program's base name; further
 // arguments are ignored): waits 1000 ms, delivering events, for the main
 // program to end; installs the package (see PackageInstaller), appends the

@@ -1,11 +1,13 @@
 #include "packagesignature.h"
 
+#include "updateversion.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 
 #include <sodium.h>
-
-#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -20,6 +22,23 @@ static_assert(PackageSignature::kSignatureBytes == crypto_sign_BYTES);
 namespace PackageSignature {
 
 namespace {
+
+constexpr char kStatementTitle[] = "Korvan update package";
+constexpr int kSha256HexDigits = 64;
+constexpr qint64 kHashBlockBytes = 1024 * 1024;
+// A version line and a signature line, with room to spare.
+constexpr qint64 kMaxNoteBytes = 4096;
+
+bool isLowerHexDigest(const QByteArray &digest)
+{
+    if (digest.size() != kSha256HexDigits)
+        return false;
+    for (const char c : digest) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
 
 bool sodiumReady()
 {
@@ -43,47 +62,6 @@ const unsigned char *bytes(const QByteArray &data)
 {
     return reinterpret_cast<const unsigned char *>(data.constData());
 }
-
-// Holds a file's bytes for as long as it lives: mapped, or read when the
-// file cannot be mapped (an empty file, a pipe).
-class FileBytes
-{
-public:
-    explicit FileBytes(const QString &path)
-        : m_file(path)
-    {
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            m_error = m_file.errorString();
-            return;
-        }
-        const qint64 size = m_file.size();
-        if (size > std::numeric_limits<int>::max()) {
-            m_error = QStringLiteral("file too large");
-            return;
-        }
-        if (size > 0) {
-            if (uchar *mapped = m_file.map(0, size)) {
-                m_data = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size));
-                m_ok = true;
-                return;
-            }
-        }
-        m_data = m_file.readAll();
-        m_ok = m_file.error() == QFileDevice::NoError;
-        if (!m_ok)
-            m_error = m_file.errorString();
-    }
-
-    bool ok() const { return m_ok; }
-    const QByteArray &data() const { return m_data; }
-    QString error() const { return m_error; }
-
-private:
-    QFile m_file; // declared first: the mapping must outlive m_data's use
-    QByteArray m_data;
-    QString m_error;
-    bool m_ok = false;
-};
 
 void setError(QString *error, const QString &text)
 {
@@ -169,23 +147,109 @@ bool verify(const QByteArray &publicKeyBase64, const QByteArray &signatureBase64
            == 0;
 }
 
-QByteArray signFile(const QByteArray &secretKeyBase64, const QString &path, QString *error)
+bool isStatementValue(const QString &value)
 {
-    const FileBytes file(path);
-    if (!file.ok()) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.error()));
-        return QByteArray();
+    if (value.isEmpty())
+        return false;
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control)
+            return false;
     }
-    const QByteArray signature = sign(secretKeyBase64, file.data());
-    if (signature.isEmpty())
-        setError(error, QStringLiteral("the secret key is not a base64 key of %1 bytes").arg(kSecretKeyBytes));
-    return signature;
+    return true;
 }
 
-bool verifyFile(const QByteArray &publicKeyBase64, const QByteArray &signatureBase64, const QString &path)
+QByteArray packageStatement(const QString &app, const QString &version, const QByteArray &sha256Hex)
 {
-    const FileBytes file(path);
-    return file.ok() && verify(publicKeyBase64, signatureBase64, file.data());
+    if (!isStatementValue(app) || !isStatementValue(version) || !isLowerHexDigest(sha256Hex))
+        return QByteArray();
+    return QByteArray(kStatementTitle) + '\n' + "app: " + app.toUtf8() + '\n' + "version: " + version.toUtf8()
+           + '\n' + "sha256: " + sha256Hex + '\n';
+}
+
+QByteArray sha256Hex(QIODevice *device)
+{
+    if (!device || !device->isOpen() || device->isSequential() || !device->seek(0))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(int(kHashBlockBytes), Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = device->read(block.data(), kHashBlockBytes);
+        if (read < 0)
+            return QByteArray();
+        if (read == 0)
+            break;
+        hash.addData(block.constData(), int(read));
+    }
+    // A short read before the end is an error, never the end of the package.
+    if (!device->atEnd())
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+QByteArray signPackage(const QByteArray &secretKeyBase64, const QString &app, const QString &version,
+                       QIODevice *package)
+{
+    const QByteArray statement = packageStatement(app, version, sha256Hex(package));
+    return statement.isEmpty() ? QByteArray() : sign(secretKeyBase64, statement);
+}
+
+Verdict checkPackage(const QByteArray &publicKeyBase64, const QByteArray &signatureBase64, const QString &app,
+                     const QString &version, const QString &ownVersion, QIODevice *package)
+{
+    const QByteArray statement = packageStatement(app, version, sha256Hex(package));
+    if (statement.isEmpty() || !verify(publicKeyBase64, signatureBase64, statement))
+        return Verdict::BadSignature;
+    if (versionNumber(version) <= versionNumber(ownVersion))
+        return Verdict::NotNewer;
+    return Verdict::Accepted;
+}
+
+QString verdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Accepted:
+        return QStringLiteral("accepted");
+    case Verdict::BadSignature:
+        return QStringLiteral("no valid signature for this application, version and content");
+    case Verdict::NotNewer:
+        return QStringLiteral("its version is not newer than the installed one");
+    }
+    return QString();
+}
+
+QByteArray signatureNoteText(const SignatureNote &note)
+{
+    return note.version.toUtf8() + '\n' + note.signature + '\n';
+}
+
+bool parseSignatureNote(const QByteArray &text, SignatureNote *note)
+{
+    QList<QByteArray> lines = text.split('\n');
+    if (lines.size() == 3 && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() != 2 || lines.at(0).isEmpty() || lines.at(1).isEmpty())
+        return false;
+    note->version = QString::fromUtf8(lines.at(0));
+    note->signature = lines.at(1);
+    return true;
+}
+
+bool readSignatureNote(const QString &path, SignatureNote *note)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.read(kMaxNoteBytes + 1);
+    return text.size() <= kMaxNoteBytes && file.error() == QFileDevice::NoError && parseSignatureNote(text, note);
+}
+
+bool writeSignatureNote(const QString &path, const SignatureNote &note)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text = signatureNoteText(note);
+    return file.write(text) == text.size() && file.flush();
 }
 
 bool writeKeyPair(const KeyPair &keys, const QString &secretPath, const QString &publicPath, QString *error)

@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "qttitlebar.h"
 #include "startup.h"
+#include "updatesizelimit.h"
 #include "updateversion.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,7 @@ QtUpdateDialog::QtUpdateDialog(QWidget *parent)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     m_tempDir = g_appDirPath + QLatin1String(kTempDirName);
     m_tmpFile = m_tempDir + QLatin1Char('/') + QLatin1String(kBufferFileName);
+    m_freeSpace = freeBytesAt;
     initWidget();
 
     m_manager = new QNetworkAccessManager(this);
@@ -89,6 +91,9 @@ QtUpdateDialog::~QtUpdateDialog()
     m_manager->disconnect(this);
     if (m_downloadReply)
         m_downloadReply->disconnect(this);
+    // A download that ends with the dialog leaves no part behind.
+    if (m_downloadState == DownloadState::Receiving)
+        QFile::remove(m_tmpFile);
 }
 
 quint32 QtUpdateDialog::versionNumber(const QString &text)
@@ -201,6 +206,7 @@ void QtUpdateDialog::showVersionReply(const QByteArray &body)
         m_statusLabel->setText(kStatusUpToDate);
         return;
     }
+    m_offeredVersion = version;
     m_statusLabel->setText(kStatusNewVersion + version);
     m_btnUpdate->setEnabled(true);
     m_notesView->setPlainText(answer.value(QLatin1String(kNotesKey)).toString());
@@ -209,12 +215,17 @@ void QtUpdateDialog::showVersionReply(const QByteArray &body)
 
 void QtUpdateDialog::SltDownloadFile()
 {
+    // One press, one download.
+    if (m_downloadState == DownloadState::Receiving)
+        return;
     m_progressBar->setRange(0, kProgressSteps);
     m_progressBar->setValue(0);
     m_progressBar->show();
     m_btnUpdate->setEnabled(false);
     QFile::remove(m_tmpFile);
     m_packagePath.clear();
+    m_sizeLimit = updateSizeLimit(m_freeSpace(m_tempDir));
+    m_written = 0;
     m_downloadState = DownloadState::Receiving;
 
     m_downloadReply = m_manager->get(serverRequest(QLatin1String(kPackageRoute)));
@@ -240,20 +251,44 @@ void QtUpdateDialog::SltReadFiles()
             reply->abort();
             return;
         }
+        // Too large to be taken at all: refused before anything is written.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_sizeLimit) {
+            refusePackage();
+            reply->abort();
+            return;
+        }
         m_packagePath = m_tempDir + QLatin1Char('/') + name;
         QFile::remove(m_packagePath);
+        QFile::remove(m_packagePath + QLatin1String(PackageSignature::kSignatureFileSuffix));
     }
-    writeAvailable();
+    if (!takeAvailable())
+        reply->abort(); // its finished signal finds the download ended
 }
 
-// Appends what the reply holds to the buffer file. When the file cannot be
-// opened the data stays in the reply for the next chunk.
+// Appends what the reply holds to the buffer file, within the size limit.
+// False when the download has ended on it: refused for passing the limit, or
+// broken off because the chunk could not be stored.
+bool QtUpdateDialog::takeAvailable()
+{
+    if (m_written + m_downloadReply->bytesAvailable() > m_sizeLimit) {
+        refusePackage();
+        return false;
+    }
+    if (!writeAvailable()) {
+        breakOff();
+        return false;
+    }
+    return true;
+}
+
 bool QtUpdateDialog::writeAvailable()
 {
     QFile buffer(m_tmpFile);
     if (!buffer.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray chunk = m_downloadReply->readAll();
+    m_written += chunk.size();
     return buffer.write(chunk) == chunk.size() && buffer.flush();
 }
 
@@ -281,22 +316,38 @@ void QtUpdateDialog::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 void QtUpdateDialog::finishDownload()
 {
     m_downloadState = DownloadState::Complete;
-    // A chunk that could not be written before is written now or never.
-    if (m_packagePath.isEmpty() || (m_downloadReply->bytesAvailable() > 0 && !writeAvailable())) {
+    if (m_packagePath.isEmpty()) {
         refusePackage();
         return;
     }
-    if (!QFile::rename(m_tmpFile, m_packagePath)) {
+    // What the last chunk left in the reply.
+    if (m_downloadReply->bytesAvailable() > 0 && !takeAvailable())
+        return;
+    const QByteArray signature = m_downloadReply->rawHeader(PackageSignature::kSignatureHeader).trimmed();
+    if (!acceptBuffer(signature) || !QFile::rename(m_tmpFile, m_packagePath)) {
         refusePackage();
         return;
     }
-    // The file as it now stands under its name is what Update will unpack.
-    const QByteArray signature = m_downloadReply->rawHeader(PackageSignature::kSignatureHeader);
-    if (!PackageSignature::verifyFile(deployment().updatePublicKey.toLatin1(), signature, m_packagePath)) {
+    const QString note = m_packagePath + QLatin1String(PackageSignature::kSignatureFileSuffix);
+    if (!PackageSignature::writeSignatureNote(note, {m_offeredVersion, signature})) {
+        QFile::remove(note);
+        QFile::remove(m_packagePath);
         refusePackage();
         return;
     }
     handOver();
+}
+
+// The whole body in update.tmp, before it takes a usable name: signed for
+// this program under the offered version, and that version newer than ours.
+bool QtUpdateDialog::acceptBuffer(const QByteArray &signature) const
+{
+    QFile buffer(m_tmpFile);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    return PackageSignature::checkPackage(deployment().updatePublicKey.toLatin1(), signature, Platform::qAppName(),
+                                          m_offeredVersion, applicationVersionText(), &buffer)
+           == PackageSignature::Verdict::Accepted;
 }
 
 // A download still receiving when its reply ends has broken off: whole
@@ -304,9 +355,14 @@ void QtUpdateDialog::finishDownload()
 void QtUpdateDialog::downloadEnded()
 {
     m_downloadReply = nullptr;
-    if (m_downloadState != DownloadState::Receiving)
-        return;
+    if (m_downloadState == DownloadState::Receiving)
+        breakOff();
+}
+
+void QtUpdateDialog::breakOff()
+{
     m_downloadState = DownloadState::Idle;
+    QFile::remove(m_tmpFile);
     appendNote(kNoteDownloadFailed);
     m_btnUpdate->setEnabled(true);
 }
@@ -314,6 +370,7 @@ void QtUpdateDialog::downloadEnded()
 void QtUpdateDialog::refusePackage()
 {
     m_downloadState = DownloadState::Refused;
+    QFile::remove(m_tmpFile);
     appendNote(kNoteFormatError);
 }
 

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -25,12 +27,20 @@ class QtTitleBar;
 // Download: "update.tmp" in temp/ is removed when a download starts and
 // receives the body; the package's name comes from Content-Disposition (see
 // packageFileName; a refused name is a format error and nothing is renamed or
-// deleted), an old file of that name is removed at the first chunk, and
-// "update.tmp" takes that name once the whole body has arrived without error
-// (with or without Content-Length). The package file is then read again and
-// must carry a valid signature (header X-Package-Signature) under the
-// deployment's UpdatePublicKey; anything else is a format error. A download
-// that breaks off says so and may be tried again with "更新".
+// deleted), an old file of that name and its note are removed at the first
+// chunk. A download may take updateSizeLimit() of the free space of temp/: a
+// larger Content-Length is refused before anything is written, and a body
+// that grows past it is stopped there. Once the whole body has arrived
+// without error (with or without Content-Length), "update.tmp" is checked
+// (PackageSignature::checkPackage: the X-Package-Signature header must sign
+// the statement for Platform::qAppName(), the offered version and these
+// bytes under the deployment's UpdatePublicKey, and the version must be newer
+// than the program's); only then does it take the package's name, with the
+// note <package>.sig (version and signature) beside it for Update. A package
+// that fails the check, is too large or breaks off is deleted; a refused one
+// is a format error, one that broke off (a network error, or a chunk that
+// could not be written) says so and may be tried again with "更新". One
+// press starts one download.
 //
 // Hand-over, at most once: Update (in the installation directory, which is
 // also its working directory) is started detached with exactly two arguments,
@@ -58,6 +68,11 @@ public:
     // temp/ + the name from the reply; empty until a download's first chunk.
     QString packagePath() const { return m_packagePath; }
 
+    // Bytes free for temp/; negative when unknown. The file system's own
+    // figure unless a test sets another; read when a download starts.
+    using FreeSpace = std::function<qint64(const QString &dir)>;
+    void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
+
     static constexpr int kCheckDelayMs = 300;
 
 private slots:
@@ -81,9 +96,12 @@ private:
     QNetworkRequest serverRequest(const QString &route) const;
     void showVersionReply(const QByteArray &body);
     void downloadEnded();
+    bool takeAvailable();
     bool writeAvailable();
     void finishDownload();
+    bool acceptBuffer(const QByteArray &signature) const;
     void refusePackage();
+    void breakOff();
     void handOver();
     void appendNote(const QString &text);
 
@@ -99,4 +117,8 @@ private:
     QString m_tempDir;
     QString m_tmpFile;
     QString m_packagePath;
+    QString m_offeredVersion;
+    FreeSpace m_freeSpace;
+    qint64 m_sizeLimit = 0;
+    qint64 m_written = 0;
 };

@@ -1,7 +1,5 @@
 #include "updateversion.h"
 
-#include "startup.h"
-
 #include <QStringList>
 
 namespace {
@@ -24,9 +22,4 @@ quint32 versionNumber(const QString &text)
         number |= part << shift;
     }
     return number;
-}
-
-quint32 ownVersionNumber()
-{
-    return versionNumber(applicationVersionText());
 }

@@ -329,8 +329,17 @@ void tst_Demo::updateOffer()
     QVERIFY(package->rawHeader("Content-Disposition").endsWith("filename=" + QFileInfo(packageFile).fileName().toUtf8()));
     const QByteArray signature = package->rawHeader("X-Package-Signature");
     QCOMPARE(signature, readFile(m_layout->signatureFile()).trimmed());
-    // The installation's key accepts it, as the update dialog will.
-    QVERIFY(PackageSignature::verifyFile(deployment().updatePublicKey.toLatin1(), signature, packageFile));
+    // The installation's key accepts it for Korvan under the offered
+    // version, as the update dialog and Update will; under no other version.
+    QFile bytes(packageFile);
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    const QByteArray key = deployment().updatePublicKey.toLatin1();
+    QCOMPARE(PackageSignature::checkPackage(key, signature, QStringLiteral("Korvan"),
+                                            QLatin1String(DemoSetup::kOfferedVersion), QStringLiteral("1.0.2.6"), &bytes),
+             PackageSignature::Verdict::Accepted);
+    QCOMPARE(PackageSignature::checkPackage(key, signature, QStringLiteral("Korvan"), QStringLiteral("9.9.9.9"),
+                                            QStringLiteral("1.0.2.6"), &bytes),
+             PackageSignature::Verdict::BadSignature);
 }
 
 void tst_Demo::pages_data()

@@ -60,12 +60,33 @@ void TestSignPackage::keygenAndSign()
     const QString package = dir.filePath(QStringLiteral("更新 1.0.2.7.zip"));
     const QByteArray bytes = QByteArray("PK\x03\x04", 4) + QByteArray(100000, 'p');
     QVERIFY(writeTestFile(package, bytes));
-    const Run sign = runTool({QStringLiteral("sign"), secret, package});
+    QFile opened(package);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    const QByteArray key = publicLine.trimmed();
+    using V = PackageSignature::Verdict;
+    // APP defaults to Korvan. The public file's line, as it goes into
+    // deploy.ini, accepts exactly this package, for this application and
+    // version.
+    const Run sign = runTool({QStringLiteral("sign"), secret, package, QStringLiteral("1.0.2.7")});
     QCOMPARE(sign.exitCode, 0);
     QVERIFY(sign.output.endsWith('\n'));
-    // The public file's line, as it goes into deploy.ini, accepts exactly this package.
-    QVERIFY(PackageSignature::verify(publicLine.trimmed(), sign.output.trimmed(), bytes));
-    QVERIFY(!PackageSignature::verify(publicLine.trimmed(), sign.output.trimmed(), bytes + 'x'));
+    const QByteArray signature = sign.output.trimmed();
+    QCOMPARE(PackageSignature::checkPackage(key, signature, "Korvan", "1.0.2.7", "1.0.2.6", &opened), V::Accepted);
+    QCOMPARE(PackageSignature::checkPackage(key, signature, "Korvan", "1.0.2.8", "1.0.2.6", &opened),
+             V::BadSignature);
+    QCOMPARE(PackageSignature::checkPackage(key, signature, "Uninstall", "1.0.2.7", "1.0.2.6", &opened),
+             V::BadSignature);
+    QVERIFY(writeTestFile(dir.filePath(QStringLiteral("longer.zip")), bytes + 'x'));
+    QFile longer(dir.filePath(QStringLiteral("longer.zip")));
+    QVERIFY(longer.open(QIODevice::ReadOnly));
+    QCOMPARE(PackageSignature::checkPackage(key, signature, "Korvan", "1.0.2.7", "1.0.2.6", &longer),
+             V::BadSignature);
+
+    const Run forApp = runTool({QStringLiteral("sign"), secret, package, QStringLiteral("2.0.0.0"),
+                                QStringLiteral("科文 Tool")});
+    QCOMPARE(forApp.exitCode, 0);
+    QCOMPARE(PackageSignature::checkPackage(key, forApp.output.trimmed(), "科文 Tool", "2.0.0.0", "1.0.2.6", &opened),
+             V::Accepted);
 
     // A second keygen never replaces the keys.
     const QByteArray secretBefore = readTestFile(secret);
@@ -86,10 +107,17 @@ void TestSignPackage::refused_data()
     QTest::newRow("no command") << QStringList() << 2;
     QTest::newRow("unknown command") << QStringList{"verify", "%1/public", "%1/package.zip"} << 2;
     QTest::newRow("keygen missing a file") << QStringList{"keygen", "%1/new.key"} << 2;
-    QTest::newRow("sign with an extra argument") << QStringList{"sign", "%1/secret", "%1/package.zip", "x"} << 2;
-    QTest::newRow("sign a missing package") << QStringList{"sign", "%1/secret", "%1/missing.zip"} << 1;
-    QTest::newRow("sign with a missing key file") << QStringList{"sign", "%1/none.key", "%1/package.zip"} << 1;
-    QTest::newRow("sign with the public key") << QStringList{"sign", "%1/public", "%1/package.zip"} << 1;
+    QTest::newRow("sign without a version") << QStringList{"sign", "%1/secret", "%1/package.zip"} << 2;
+    QTest::newRow("sign with an extra argument")
+        << QStringList{"sign", "%1/secret", "%1/package.zip", "1.0.2.7", "Korvan", "x"} << 2;
+    QTest::newRow("sign a missing package") << QStringList{"sign", "%1/secret", "%1/missing.zip", "1.0.2.7"} << 1;
+    QTest::newRow("sign with a missing key file")
+        << QStringList{"sign", "%1/none.key", "%1/package.zip", "1.0.2.7"} << 1;
+    QTest::newRow("sign with the public key") << QStringList{"sign", "%1/public", "%1/package.zip", "1.0.2.7"} << 1;
+    QTest::newRow("version over two lines")
+        << QStringList{"sign", "%1/secret", "%1/package.zip", "1.0.2.7\nsha256: 0"} << 1;
+    QTest::newRow("empty application name") << QStringList{"sign", "%1/secret", "%1/package.zip", "1.0.2.7", ""}
+                                            << 1;
     QTest::newRow("keygen into a missing folder") << QStringList{"keygen", "%1/no/s.key", "%1/no/p.pub"} << 1;
 }
 

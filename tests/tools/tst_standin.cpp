@@ -593,6 +593,37 @@ private slots:
             kWaitMs));
     }
 
+    // The package, then filler for as long as the client reads, with no
+    // length; hanging up ends it, and the server goes on serving.
+    void endlessBody()
+    {
+        const QByteArray package(3000, 'p');
+        const QString packageFile = fixturePath("endless.zip");
+        QVERIFY(writeFile(packageFile, package));
+        StandinProcess server({"--version", "1.0.2.7", "--package", packageFile, "--endless-body"});
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(client.waitForConnected(kWaitMs));
+        client.write("GET /up/Korvan HTTP/1.1\r\nHost: x\r\n\r\n");
+        constexpr int kWanted = 8 * 1024 * 1024; // far more than the package
+        QByteArray received;
+        QVERIFY(QTest::qWaitFor([&] {
+            received += client.readAll();
+            return received.size() > kWanted || client.state() != QAbstractSocket::ConnectedState;
+        }, kWaitMs));
+        QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
+        const int bodyStart = received.indexOf("\r\n\r\n") + 4;
+        const QByteArray head = received.left(bodyStart).toLower();
+        QVERIFY(head.startsWith("http/1.1 200"));
+        QVERIFY(!head.contains("content-length"));
+        QVERIFY(head.contains("connection: close"));
+        QCOMPARE(received.mid(bodyStart, package.size()), package);
+        client.abort();
+        const QByteArray other = rawExchange(server.port(), "GET /cv/Korvan HTTP/1.0\r\n\r\n");
+        QCOMPARE(RawResponse::parse(other).status, 200);
+    }
+
     void hang()
     {
         StandinProcess server({"--version", "1.0.2.7", "--hang", "/up/", "--hang", "/member.php?mod=logging"});

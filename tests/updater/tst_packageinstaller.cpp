@@ -51,6 +51,8 @@ private slots:
     void failedMoveRestoresInstallation();
     void sizeWithinFreeSpace_data();
     void sizeWithinFreeSpace();
+    void checkRunsOnAPrivateCopy_data();
+    void checkRunsOnAPrivateCopy();
 };
 
 void TestPackageInstaller::resolveEntryPath_data()
@@ -240,6 +242,59 @@ void TestPackageInstaller::sizeWithinFreeSpace()
     QCOMPARE(QDir::cleanPath(asked), inst.dir);
     if (!installed)
         QCOMPARE(treeSnapshot(inst.dir), before);
+}
+
+void TestPackageInstaller::checkRunsOnAPrivateCopy_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("refused") << false;
+}
+
+// The check gets the copy that is then unpacked, open, readable only by its
+// owner in a folder only its owner can enter; a refusal writes nothing, and
+// no copy stays either way.
+void TestPackageInstaller::checkRunsOnAPrivateCopy()
+{
+    QFETCH(bool, accepted);
+    Installation inst;
+    QVERIFY(writePackage(inst.package, {{"lib/data.txt", "new data"}}));
+    const QByteArray packageBytes = readFile(inst.package);
+    const QStringList before = treeSnapshot(inst.dir);
+
+    PackageInstaller installer(inst.dir);
+    QString copyPath;
+    QByteArray checked;
+    QFile::Permissions copyMode;
+    QFile::Permissions folderMode;
+    installer.setCheck([&](QIODevice *package, QString *why) {
+        auto *file = qobject_cast<QFile *>(package);
+        if (!file)
+            return false;
+        copyPath = file->fileName();
+        checked = file->readAll();
+        copyMode = file->permissions();
+        folderMode = QFile::permissions(QFileInfo(copyPath).path());
+        *why = QStringLiteral("refused by the test");
+        return accepted;
+    });
+    const QStringList installed = installer.install(inst.package);
+    QCOMPARE(checked, packageBytes);
+    constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                           | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(copyMode, kPrivate);
+    QVERIFY(!(folderMode & kOthers));
+    QVERIFY2(copyPath.startsWith(inst.dir + "/temp/update-"), qPrintable(copyPath));
+    QVERIFY(!QFileInfo::exists(copyPath));
+    QVERIFY(!QFileInfo::exists(QFileInfo(copyPath).path()));
+    if (accepted) {
+        QCOMPARE(installed, QStringList({inst.dir + "/lib/data.txt"}));
+        QCOMPARE(readFile(inst.dir + "/lib/data.txt"), QByteArray("new data"));
+    } else {
+        QCOMPARE(installed, QStringList());
+        QVERIFY(installer.errorString().contains(QStringLiteral("refused by the test")));
+        QCOMPARE(treeSnapshot(inst.dir), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPackageInstaller)

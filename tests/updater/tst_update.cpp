@@ -1,6 +1,7 @@
 // Runs the built updater as a whole process in temporary installations.
 
 #include "installationlayout.h"
+#include "packagesignature.h"
 #include "platform.h"
 #include "testsupport.h"
 
@@ -9,13 +10,53 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 constexpr int kTimeLength = 19;
 constexpr int kRestartTimeoutMs = 5000;
+
+// A version newer than any this installation can have, and its own.
+constexpr char kNewerVersion[] = "255.0.0.0";
+constexpr char kInstalledVersion[] = KORVAN_PROJECT_VERSION;
+
+const PackageSignature::KeyPair &makerKeys()
+{
+    static const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
+    return keys;
+}
+
+struct Signing
+{
+    QString version = QLatin1String(kNewerVersion);
+    QString app = QLatin1String(Platform::kMainProgram);
+    const PackageSignature::KeyPair *keys = &makerKeys();
+    QString notedVersion; // the note's version line; null: the signed version
+};
+
+// The note <package>.sig, as the update dialog leaves it beside a package.
+bool signNote(const QString &package, const Signing &signing = Signing())
+{
+    QFile bytes(package);
+    if (!bytes.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray signature =
+        PackageSignature::signPackage(signing.keys->secretKey, signing.app, signing.version, &bytes);
+    const QString version = signing.notedVersion.isNull() ? signing.version : signing.notedVersion;
+    return !signature.isEmpty()
+           && PackageSignature::writeSignatureNote(package + QLatin1String(PackageSignature::kSignatureFileSuffix),
+                                                   {version, signature});
+}
+
+bool writeSignedPackage(const QString &path, const QVector<PackageEntry> &entries, bool stored = false)
+{
+    return writePackage(path, entries, stored) && signNote(path);
+}
 
 // A main program that notes its version, process id and argument count in
 // started.txt beside itself; the new one then stays running.
@@ -57,6 +98,7 @@ struct Installation
         writeFile(program, programScript("old", false));
         QFile::setPermissions(program, kExecutable);
         writeFile(dir + QStringLiteral("/lib/data.txt"), "old data");
+        writeFile(dir + QStringLiteral("/deploy.ini"), "[Deployment]\nUpdatePublicKey=" + makerKeys().publicKey + '\n');
     }
 
     ~Installation()
@@ -165,13 +207,20 @@ private slots:
     void missingProgram();
     void defaultMode_data();
     void defaultMode();
+    void refusedWithoutAValidSignature_data();
+    void refusedWithoutAValidSignature();
+    void defaultModeRefusesUnsigned_data();
+    void defaultModeRefusesUnsigned();
+    void packageSwappedAfterTheCheck();
+    void folderEntryOfTheInstallationItself_data();
+    void folderEntryOfTheInstallationItself();
 };
 
 void TestUpdate::installsPackageAndRestarts()
 {
     Installation inst;
     const QString package = inst.temp + QStringLiteral("/更新 包.zip");
-    QVERIFY(writePackage(package, {
+    QVERIFY(writeSignedPackage(package, {
         {"Korvan", programScript("new", true), kExecutable},
         {"lib/data.txt", "new data"},
         {"文档/说明 1.txt", "readme"},
@@ -186,7 +235,7 @@ void TestUpdate::installsPackageAndRestarts()
     verifyRecord(inst, run, {inst.program, inst.dir + "/lib/data.txt", inst.dir + "/文档/说明 1.txt"});
     // The package stays; no staging folder is left.
     QCOMPARE(QDir(inst.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-             QStringList({"update.log", "更新 包.zip"}));
+             QStringList({"update.log", "更新 包.zip", "更新 包.zip.sig"}));
 
     // The new program runs without arguments and outlives the updater.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
@@ -205,7 +254,7 @@ void TestUpdate::unopenablePackage_data()
 
     QTemporaryDir scratch;
     const QString valid = scratch.filePath(QStringLiteral("valid.zip"));
-    QVERIFY(writePackage(valid, {{"a.txt", QByteArray(4096, 'a')}, {"b.txt", "b"}}));
+    QVERIFY(writeSignedPackage(valid, {{"a.txt", QByteArray(4096, 'a')}, {"b.txt", "b"}}));
     const QByteArray whole = readFile(valid);
     QTest::newRow("cut off before its directory") << whole.left(whole.size() / 2);
 }
@@ -216,7 +265,7 @@ void TestUpdate::unopenablePackage()
     Installation inst;
     const QString package = inst.temp + QStringLiteral("/update.zip");
     if (!bytes.isEmpty())
-        QVERIFY(writeFile(package, bytes));
+        QVERIFY(writeFile(package, bytes) && signNote(package));
     const QStringList before = inst.snapshot();
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
@@ -251,7 +300,7 @@ void TestUpdate::refusedPackage()
     QVERIFY(QDir().mkpath(inst.dir + "-old"));
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
     // Harmless entries around the bad one show that nothing at all is written.
-    QVERIFY(writePackage(package, {{"good.txt", "good"}, bad, {"after.txt", "after"}}));
+    QVERIFY(writeSignedPackage(package, {{"good.txt", "good"}, bad, {"after.txt", "after"}}));
     verifyRefused(inst, package);
 }
 
@@ -274,7 +323,7 @@ void TestUpdate::refusedThroughALinkedFolder()
     QVERIFY(writeFile(outside + QStringLiteral("/keep.txt"), "keep"));
     QVERIFY(QFile::link(outside, inst.dir + QStringLiteral("/data")));
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
-    QVERIFY(writePackage(package, {{"good.txt", "good"}, entry}));
+    QVERIFY(writeSignedPackage(package, {{"good.txt", "good"}, entry}));
     const QFile::Permissions outsideMode = QFile::permissions(outside);
     verifyRefused(inst, package);
     QCOMPARE(QFile::permissions(outside), outsideMode);
@@ -294,7 +343,7 @@ void TestUpdate::folderModesNeverLockTheInstallation()
     QVERIFY(QFile::setPermissions(inst.dir + "/lib", kExecutable));
     QVERIFY(QFile::setPermissions(inst.temp, kExecutable));
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
-    QVERIFY(writePackage(package, {
+    QVERIFY(writeSignedPackage(package, {
         {"temp/", {}, kReadOnlyFolder},
         {"lib/", {}, QFile::ReadOwner},
         {"lib/data.txt", "new data"},
@@ -323,7 +372,7 @@ void TestUpdate::folderModesNeverLockTheInstallation()
 
     // The next update works as the first did.
     QVERIFY(QFile::remove(inst.marker));
-    QVERIFY(writePackage(package, {{"locked/next.txt", "next"}}));
+    QVERIFY(writeSignedPackage(package, {{"locked/next.txt", "next"}}));
     QCOMPARE(inst.run({package, Platform::kMainProgram}).exitCode, 0);
     QCOMPARE(readFile(inst.dir + "/locked/next.txt"), QByteArray("next"));
     QCOMPARE(QDir(inst.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"update.log"}));
@@ -348,7 +397,7 @@ void TestUpdate::recordWithoutTempFolder()
     Installation inst;
     QVERIFY(QDir(inst.temp).removeRecursively());
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
-    QVERIFY(writePackage(package, {entry}));
+    QVERIFY(writeSignedPackage(package, {entry}));
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
@@ -364,7 +413,7 @@ void TestUpdate::refusedOverTheSizeCap()
     constexpr int kEntries = 129; // 2 GiB and 16 MiB
     Installation inst;
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
-    QVERIFY(writeZeroPackage(package, kEntries, kEntrySize));
+    QVERIFY(writeZeroPackage(package, kEntries, kEntrySize) && signNote(package));
     QVERIFY(QFileInfo(package).size() < 16 * 1024 * 1024);
     verifyRefused(inst, package);
 }
@@ -373,7 +422,7 @@ void TestUpdate::harmlessNames()
 {
     Installation inst;
     const QString package = inst.temp + QStringLiteral("/update.zip");
-    QVERIFY(writePackage(package, {{"./a.txt", "a"}, {"sub/../b.txt", "b"}}));
+    QVERIFY(writeSignedPackage(package, {{"./a.txt", "a"}, {"sub/../b.txt", "b"}}));
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
@@ -388,9 +437,11 @@ void TestUpdate::corruptSecondEntry()
     Installation inst;
     const QString package = inst.temp + QStringLiteral("/update.zip");
     const QByteArray second = "new data of the second entry";
-    QVERIFY(writePackage(package, {{"Korvan", programScript("new", true), kExecutable},
+    QVERIFY(writeSignedPackage(package, {{"Korvan", programScript("new", true), kExecutable},
                                    {"lib/data.txt", second}}, true));
     QVERIFY(damageBytes(package, second));
+    // Signed as damaged: the unpacking finds the damage.
+    QVERIFY(signNote(package));
     const QStringList before = inst.snapshot();
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
@@ -408,7 +459,7 @@ void TestUpdate::missingProgram()
     Installation inst;
     QVERIFY(QFile::remove(inst.program));
     const QString package = inst.temp + QStringLiteral("/update.zip");
-    QVERIFY(writePackage(package, {{"a.txt", "a"}}));
+    QVERIFY(writeSignedPackage(package, {{"a.txt", "a"}}));
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
@@ -427,7 +478,7 @@ void TestUpdate::defaultMode()
 {
     QFETCH(QStringList, arguments);
     Installation inst;
-    QVERIFY(writePackage(inst.temp + "/update.zip", {{"a.txt", "a"}, {"文档/", {}}, {"文档/说明.txt", "r"}}));
+    QVERIFY(writeSignedPackage(inst.temp + "/update.zip", {{"a.txt", "a"}, {"文档/", {}}, {"文档/说明.txt", "r"}}));
 
     const Installation::Run run = inst.run(arguments);
     QCOMPARE(run.exitCode, 0);
@@ -440,6 +491,182 @@ void TestUpdate::defaultMode()
     // Nothing is started: the old program would have noted itself by now.
     QTest::qWait(500);
     QVERIFY(!QFileInfo::exists(inst.marker));
+}
+
+namespace {
+
+// How a package may come without a signature Update accepts.
+void addSigningRows()
+{
+    QTest::addColumn<bool>("noted");       // a note beside the package at all
+    QTest::addColumn<QByteArray>("note");  // the note as it stands, when not empty
+    QTest::addColumn<QString>("version");  // signed for
+    QTest::addColumn<QString>("notedVersion");
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<bool>("otherKey");
+    const QString newer = QLatin1String(kNewerVersion);
+    const QString korvan = QLatin1String(Platform::kMainProgram);
+    QTest::newRow("no note") << false << QByteArray() << newer << newer << korvan << false;
+    QTest::newRow("note that is no note") << true << QByteArray("just one line\n") << newer << newer << korvan << false;
+    QTest::newRow("signed by another key") << true << QByteArray() << newer << newer << korvan << true;
+    QTest::newRow("replayed older signature offered as newer")
+        << true << QByteArray() << QStringLiteral("1.0.0.1") << newer << korvan << false;
+    QTest::newRow("signed for the installed version")
+        << true << QByteArray() << QString::fromLatin1(kInstalledVersion) << QString::fromLatin1(kInstalledVersion)
+        << korvan << false;
+    QTest::newRow("signed for an older version") << true << QByteArray() << QStringLiteral("1.0.0.1")
+                                                 << QStringLiteral("1.0.0.1") << korvan << false;
+    QTest::newRow("statement for another application")
+        << true << QByteArray() << newer << newer << QString::fromLatin1(Platform::kUninstallProgram) << false;
+}
+
+} // namespace
+
+void TestUpdate::refusedWithoutAValidSignature_data()
+{
+    addSigningRows();
+}
+
+// Writes package with the note the current row asks for.
+static void writeRowPackage(const QString &package, const QVector<PackageEntry> &entries)
+{
+    QFETCH(bool, noted);
+    QFETCH(QByteArray, note);
+    QFETCH(QString, version);
+    QFETCH(QString, notedVersion);
+    QFETCH(QString, app);
+    QFETCH(bool, otherKey);
+    static const PackageSignature::KeyPair other = PackageSignature::generateKeyPair();
+    QVERIFY(writePackage(package, entries));
+    if (noted && note.isEmpty())
+        QVERIFY(signNote(package, {version, app, otherKey ? &other : &makerKeys(), notedVersion}));
+    else if (noted)
+        QVERIFY(writeFile(package + ".sig", note));
+}
+
+void TestUpdate::refusedWithoutAValidSignature()
+{
+    Installation inst;
+    const QString package = inst.temp + QStringLiteral("/更新 包.zip");
+    writeRowPackage(package, {{"Korvan", programScript("new", false), kExecutable}, {"lib/data.txt", "new"}});
+    if (QTest::currentTestFailed())
+        return;
+    verifyRefused(inst, package);
+    QCOMPARE(inst.restarted().value(0), QByteArray("old"));
+}
+
+void TestUpdate::defaultModeRefusesUnsigned_data()
+{
+    addSigningRows();
+}
+
+// A double click on Update finds whatever lies in temp/update.zip: it is
+// checked like any other package.
+void TestUpdate::defaultModeRefusesUnsigned()
+{
+    Installation inst;
+    const QString package = inst.temp + QStringLiteral("/update.zip");
+    writeRowPackage(package, {{"Korvan", programScript("new", false), kExecutable}, {"lib/data.txt", "new"}});
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList before = inst.snapshot();
+    const Installation::Run run = inst.run({});
+    QCOMPARE(run.exitCode, 0);
+    QString expected;
+    QDebug(&expected) << "ok" << QStringList();
+    QVERIFY2(QString::fromUtf8(run.errorOutput).trimmed().endsWith(expected.trimmed()), run.errorOutput.constData());
+    QCOMPARE(inst.snapshot(), before);
+    QVERIFY(!QFileInfo::exists(inst.log));
+}
+
+// Update copies the package once, checks the copy and unpacks the copy: a
+// package put in its place after the check is never installed. The note is
+// a pipe here, so that the test knows when the check has begun (the package
+// is copied before the note is read) and swaps the package at that moment.
+void TestUpdate::packageSwappedAfterTheCheck()
+{
+    Installation inst;
+    const QString package = inst.temp + QStringLiteral("/update.zip");
+    QVERIFY(writePackage(package, {{"lib/data.txt", "signed data"}}));
+    QFile signedBytes(package);
+    QVERIFY(signedBytes.open(QIODevice::ReadOnly));
+    const QByteArray signature = PackageSignature::signPackage(
+        makerKeys().secretKey, QLatin1String(Platform::kMainProgram), QLatin1String(kNewerVersion), &signedBytes);
+    signedBytes.close();
+    const QString swapped = inst.rootPath + QStringLiteral("/swapped.zip");
+    QVERIFY(writePackage(swapped, {{"lib/data.txt", "swapped data"}, {"evil.txt", "evil"}}));
+    const QByteArray notePath = QFile::encodeName(package + ".sig");
+    QCOMPARE(::mkfifo(notePath.constData(), 0600), 0);
+
+    QProcess updater;
+    updater.start(inst.dir + QLatin1Char('/') + Platform::executableName(Platform::kUpdaterProgram), QStringList());
+    QVERIFY(updater.waitForStarted());
+    // Opening the pipe for writing succeeds once Update has opened it to read.
+    int fd = -1;
+    const auto openWriteEnd = [&] {
+        if (fd < 0)
+            fd = ::open(notePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(openWriteEnd(), 30000);
+    QVERIFY(QFile::remove(package));
+    QVERIFY(QFile::rename(swapped, package));
+    const QByteArray note = PackageSignature::signatureNoteText({QLatin1String(kNewerVersion), signature});
+    QCOMPARE(::write(fd, note.constData(), size_t(note.size())), ssize_t(note.size()));
+    ::close(fd);
+    const bool finished = updater.waitForFinished(30000);
+    QVERIFY2(finished, updater.readAllStandardError().constData());
+
+    QCOMPARE(readFile(inst.dir + "/lib/data.txt"), QByteArray("signed data"));
+    QVERIFY(!QFileInfo::exists(inst.dir + "/evil.txt"));
+}
+
+// `bsdtar --format zip -cf PKG .` (libarchive's zip) names the installation
+// itself first, as the folder "./".
+void TestUpdate::folderEntryOfTheInstallationItself_data()
+{
+    QTest::addColumn<bool>("bsdtar"); // made by bsdtar, else written in its shape
+    QTest::newRow("in the shape bsdtar writes") << false;
+    QTest::newRow("made by bsdtar") << true;
+}
+
+void TestUpdate::folderEntryOfTheInstallationItself()
+{
+    QFETCH(bool, bsdtar);
+    Installation inst;
+    const QString package = inst.temp + QStringLiteral("/update.zip");
+    if (bsdtar) {
+        QTemporaryDir maker;
+        const QString content = maker.filePath(QStringLiteral("content"));
+        QVERIFY(writeFile(content + "/Korvan", programScript("new", false)));
+        QVERIFY(QFile::setPermissions(content + "/Korvan", kExecutable));
+        QVERIFY(writeFile(content + "/lib/data.txt", "new data"));
+        QProcess tar;
+        tar.setWorkingDirectory(content);
+        tar.start(QStringLiteral("bsdtar"), {"--format", "zip", "-cf", package, "."});
+        QVERIFY2(tar.waitForFinished(30000) && tar.exitStatus() == QProcess::NormalExit && tar.exitCode() == 0,
+                 qPrintable(tar.errorString() + tar.readAllStandardError()));
+        QVERIFY(signNote(package));
+    } else {
+        QVERIFY(writeSignedPackage(package, {
+            {"./", {}, kExecutable},
+            {"./Korvan", programScript("new", false), kExecutable},
+            {"./lib/", {}, kExecutable},
+            {"./lib/data.txt", "new data"},
+        }));
+    }
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(inst.dir + "/lib/data.txt"), QByteArray("new data"));
+    QCOMPARE(QFileInfo(inst.program).permissions(), kExecutable);
+    if (bsdtar) {
+        // bsdtar lists a folder's entries in the order it reads them.
+        QVERIFY2(readFile(inst.log).contains("size [3] "), readFile(inst.log).constData());
+    } else {
+        verifyRecord(inst, run, {inst.program, inst.dir + "/lib/", inst.dir + "/lib/data.txt"});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+    QCOMPARE(inst.restarted().value(0), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

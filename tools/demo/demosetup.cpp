@@ -230,11 +230,12 @@ bool DemoSetup::makePackage()
         if (!writeIfChanged(notesFile(), notes))
             return false;
     }
-    if (QFileInfo::exists(signatureFile()))
-        return true;
+    // Signed at every start (the same bytes give the same signature): the
+    // signature names the offered version, which may have changed.
     const QString secretFile = path(QStringLiteral("keys/update.secret"));
     QByteArray signature;
-    return runSigner({QStringLiteral("sign"), secretFile, packageFile()}, &signature)
+    return runSigner({QStringLiteral("sign"), secretFile, packageFile(), QLatin1String(kOfferedVersion)},
+                     &signature)
         && writeIfChanged(signatureFile(), signature.trimmed() + '\n');
 }
 

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr char kTlsHandshakeRecord = 0x16;
+// An endless body goes out in blocks of this size, a new one whenever less
+// than one is waiting to be sent.
+constexpr qint64 kFillerBlockBytes = 64 * 1024;
 
 } // namespace
 
@@ -29,6 +32,7 @@ HttpConnection::HttpConnection(qintptr socketDescriptor, const RouteTable &route
         if (m_phase != Phase::Hanging)
             m_idleTimer.start();
         shutWriteSideWhenFlushed();
+        sendFiller();
     });
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::shutWriteSideWhenFlushed);
     connect(m_socket, &QSslSocket::encrypted, this, [this] {
@@ -139,9 +143,24 @@ void HttpConnection::shutWriteSideWhenFlushed()
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
+void HttpConnection::sendFiller()
+{
+    if (!m_endless || m_socket->state() != QAbstractSocket::ConnectedState
+        || m_socket->bytesToWrite() >= kFillerBlockBytes)
+        return;
+    m_socket->write(QByteArray(int(kFillerBlockBytes), 'f'));
+}
+
 void HttpConnection::send(const HttpResponse &response, bool keepAlive)
 {
     m_socket->write(response.serialize(keepAlive));
+    if (response.endless) {
+        // Only the client's hanging up ends it.
+        m_endless = true;
+        m_phase = Phase::Closing;
+        sendFiller();
+        return;
+    }
     if (!keepAlive || response.closesConnection()) {
         // Closes once everything written has gone out.
         m_phase = Phase::Closing;

@@ -37,6 +37,7 @@ private:
     void send(const HttpResponse &response, bool keepAlive);
     void refuse(int status);
     void shutWriteSideWhenFlushed();
+    void sendFiller();
     void close();
 
     QSslSocket *m_socket;
@@ -47,4 +48,5 @@ private:
     QTimer m_idleTimer;
     Phase m_phase = Phase::Sniffing;
     bool m_shutWhenFlushed = false;
+    bool m_endless = false; // an endless body is being sent
 };

@@ -62,7 +62,7 @@ QByteArray HttpResponse::serialize(bool keepAlive) const
     out += "Server: standin\r\n";
     for (const auto &header : headers)
         out += header.first + ": " + header.second + "\r\n";
-    if (sendContentLength)
+    if (sendContentLength && !endless)
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";

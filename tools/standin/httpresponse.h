@@ -8,7 +8,8 @@
 // What a route answers. Besides a normal reply it can ask the connection to
 // leave the request unanswered (hang), to send the body without a length
 // (the closing connection ends it), or to send only a part of the body under
-// the full length and then drop the connection (cutAfter).
+// the full length and then drop the connection (cutAfter), or to go on
+// sending filler after the body until the client hangs up (endless).
 struct HttpResponse
 {
     int status = 200;
@@ -17,6 +18,9 @@ struct HttpResponse
     bool hang = false;
     bool sendContentLength = true;
     qint64 cutAfter = -1; // < 0: the whole body
+    // After the body, filler bytes follow without end, as fast as the client
+    // takes them, until it hangs up (sent without a length).
+    bool endless = false;
 
     static HttpResponse withBody(int status, const QByteArray &contentType, const QByteArray &body);
     static HttpResponse html(const QString &title, const QString &bodyHtml, int status = 200);

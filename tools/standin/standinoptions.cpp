@@ -32,6 +32,7 @@ const OptionSpec kOptions[] = {
     {"signature", "FILE", "Base64 signature text sent as X-Package-Signature."},
     {"no-content-length", nullptr, "Send the package without Content-Length."},
     {"cut-after", "BYTES", "Send only the first BYTES of the package, then drop the connection."},
+    {"endless-body", nullptr, "After the package, send filler bytes without end (no Content-Length)."},
 };
 
 bool readableFile(const QString &path)
@@ -146,7 +147,8 @@ bool StandinOptions::parse(const QStringList &arguments, StandinOptions *options
     update.packageFile = value("package");
     update.packageName = value("package-name");
     update.signatureFile = value("signature");
-    update.sendContentLength = !isSet("no-content-length");
+    update.endlessBody = isSet("endless-body");
+    update.sendContentLength = !isSet("no-content-length") && !update.endlessBody;
     if (isSet("cut-after")) {
         bool ok = false;
         update.cutAfter = value("cut-after").toLongLong(&ok);

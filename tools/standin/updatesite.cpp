@@ -70,5 +70,6 @@ HttpResponse UpdateSite::package() const
     }
     response.sendContentLength = m_settings.sendContentLength;
     response.cutAfter = m_settings.cutAfter;
+    response.endless = m_settings.endlessBody;
     return response;
 }

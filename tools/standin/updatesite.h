@@ -26,6 +26,7 @@ public:
         QString signatureFile; // base64 text, sent trimmed in kSignatureHeader
         bool sendContentLength = true;
         qint64 cutAfter = -1;  // < 0: the whole package
+        bool endlessBody = false; // filler after the package until the client hangs up
     };
 
     explicit UpdateSite(Settings settings);

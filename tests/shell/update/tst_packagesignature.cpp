@@ -2,6 +2,8 @@
 #include "testfiles.h"
 #include "testkeys.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +27,8 @@ QByteArray base64OfLength(int size)
 
 } // namespace
 
+Q_DECLARE_METATYPE(PackageSignature::Verdict)
+
 class TestPackageSignature : public QObject
 {
     Q_OBJECT
@@ -33,7 +37,12 @@ private slots:
     void keyPair();
     void verify_data();
     void verify();
-    void files();
+    void statement();
+    void checkPackage_data();
+    void checkPackage();
+    void unreadablePackage();
+    void signatureNote_data();
+    void signatureNote();
     void unreadableSecretKey_data();
     void unreadableSecretKey();
     void keyFiles();
@@ -99,31 +108,137 @@ void TestPackageSignature::verify()
     QCOMPARE(PackageSignature::verify(publicKey, signature, data), valid);
 }
 
-void TestPackageSignature::files()
+void TestPackageSignature::statement()
 {
+    const QByteArray digest = QCryptographicHash::hash(kPackage, QCryptographicHash::Sha256).toHex();
+    QCOMPARE(PackageSignature::packageStatement(QStringLiteral("Korvan"), QStringLiteral("1.0.2.7"), digest),
+             "Korvan update package\napp: Korvan\nversion: 1.0.2.7\nsha256: " + digest + '\n');
+    QCOMPARE(PackageSignature::packageStatement(QStringLiteral("科文"), QStringLiteral("2.0"), digest),
+             QStringLiteral("Korvan update package\napp: 科文\nversion: 2.0\nsha256: %1\n")
+                 .arg(QLatin1String(digest))
+                 .toUtf8());
+    // Nothing a line could be smuggled into, and only a real digest.
+    const QStringList unusable{QString(), QStringLiteral("1.0.2.7\nsha256: 00"), QStringLiteral("1.0\r")};
+    for (const QString &value : unusable) {
+        QVERIFY(PackageSignature::packageStatement(QStringLiteral("Korvan"), value, digest).isEmpty());
+        QVERIFY(PackageSignature::packageStatement(value, QStringLiteral("1.0.2.7"), digest).isEmpty());
+    }
+    QVERIFY(PackageSignature::packageStatement(QStringLiteral("Korvan"), QStringLiteral("1.0.2.7"), digest.toUpper())
+                .isEmpty());
+    QVERIFY(PackageSignature::packageStatement(QStringLiteral("Korvan"), QStringLiteral("1.0.2.7"), digest.left(63))
+                .isEmpty());
+}
+
+void TestPackageSignature::checkPackage_data()
+{
+    // The maker signs kPackage for signedApp under signedVersion; the
+    // installation checks it for app, offered as version, over its bytes.
+    QTest::addColumn<QString>("signedApp");
+    QTest::addColumn<QString>("signedVersion");
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("changed"); // one byte of the package changed after signing
+    QTest::addColumn<bool>("otherKey");
+    QTest::addColumn<PackageSignature::Verdict>("verdict");
+    using V = PackageSignature::Verdict;
+    QTest::newRow("newer version, this application")
+        << "Korvan" << "1.0.2.7" << "Korvan" << "1.0.2.7" << false << false << V::Accepted;
+    QTest::newRow("replayed older signature offered as newer")
+        << "Korvan" << "1.0.2.5" << "Korvan" << "9.9.9.9" << false << false << V::BadSignature;
+    QTest::newRow("statement for another application")
+        << "Uninstall" << "1.0.2.7" << "Korvan" << "1.0.2.7" << false << false << V::BadSignature;
+    QTest::newRow("signed, but as old as the running version")
+        << "Korvan" << "1.0.2.6" << "Korvan" << "1.0.2.6" << false << false << V::NotNewer;
+    QTest::newRow("signed, but older") << "Korvan" << "1.0.1.9" << "Korvan" << "1.0.1.9" << false << false
+                                       << V::NotNewer;
+    QTest::newRow("one byte changed") << "Korvan" << "1.0.2.7" << "Korvan" << "1.0.2.7" << true << false
+                                      << V::BadSignature;
+    QTest::newRow("signed by another key") << "Korvan" << "1.0.2.7" << "Korvan" << "1.0.2.7" << false << true
+                                           << V::BadSignature;
+}
+
+void TestPackageSignature::checkPackage()
+{
+    QFETCH(QString, signedApp);
+    QFETCH(QString, signedVersion);
+    QFETCH(QString, app);
+    QFETCH(QString, version);
+    QFETCH(bool, changed);
+    QFETCH(bool, otherKey);
+    QFETCH(PackageSignature::Verdict, verdict);
+
+    QBuffer original;
+    original.setData(kPackage);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const auto &keys = otherKey ? otherKeys() : makerKeys();
+    const QByteArray signature = PackageSignature::signPackage(keys.secretKey, signedApp, signedVersion, &original);
+    QVERIFY(!signature.isEmpty());
+
     QTemporaryDir dir;
-    const QString package = dir.filePath(QStringLiteral("更新 包.zip"));
-    QVERIFY(writeTestFile(package, kPackage));
+    const QString path = dir.filePath(QStringLiteral("更新 包.zip"));
+    QVERIFY(writeTestFile(path, changed ? withOneByteChanged(kPackage, 10) : kPackage));
+    QFile package(path);
+    QVERIFY(package.open(QIODevice::ReadOnly));
+    // Read from the start, wherever the file stood.
+    QVERIFY(package.seek(5));
+    QCOMPARE(PackageSignature::checkPackage(makerKeys().publicKey, signature, app, version, QStringLiteral("1.0.2.6"),
+                                            &package),
+             verdict);
+    // Without a key nothing is accepted.
+    QCOMPARE(PackageSignature::checkPackage(QByteArray(), signature, app, version, QStringLiteral("1.0.2.6"),
+                                            &package),
+             PackageSignature::Verdict::BadSignature);
+}
 
-    QString error;
-    const QByteArray signature = PackageSignature::signFile(makerKeys().secretKey, package, &error);
-    QVERIFY2(!signature.isEmpty(), qPrintable(error));
-    QCOMPARE(signature, PackageSignature::sign(makerKeys().secretKey, kPackage));
-    QVERIFY(PackageSignature::verifyFile(makerKeys().publicKey, signature, package));
-    QVERIFY(!PackageSignature::verifyFile(otherKeys().publicKey, signature, package));
+void TestPackageSignature::unreadablePackage()
+{
+    QFile closed(QStringLiteral("/nonexistent/package.zip"));
+    QVERIFY(PackageSignature::sha256Hex(&closed).isEmpty());
+    QVERIFY(PackageSignature::signPackage(makerKeys().secretKey, QStringLiteral("Korvan"), QStringLiteral("1.0.2.7"),
+                                          &closed)
+                .isEmpty());
+    QTemporaryDir dir;
+    QFile folder(dir.path());
+    QVERIFY(PackageSignature::sha256Hex(&folder).isEmpty());
+    // An empty package is bytes too.
+    QBuffer empty;
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    QCOMPARE(PackageSignature::sha256Hex(&empty), QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex());
+}
 
-    // An empty file is bytes too: signed and verified like any other.
-    const QString empty = dir.filePath(QStringLiteral("empty.zip"));
-    QVERIFY(writeTestFile(empty, QByteArray()));
-    const QByteArray emptySignature = PackageSignature::signFile(makerKeys().secretKey, empty);
-    QVERIFY(PackageSignature::verifyFile(makerKeys().publicKey, emptySignature, empty));
-    QVERIFY(!PackageSignature::verifyFile(makerKeys().publicKey, signature, empty));
+void TestPackageSignature::signatureNote_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("two lines") << QByteArray("1.0.2.7\nc2lnbmF0dXJl\n") << true;
+    QTest::newRow("last line end missing") << QByteArray("1.0.2.7\nc2lnbmF0dXJl") << true;
+    QTest::newRow("signature only") << QByteArray("c2lnbmF0dXJl\n") << false;
+    QTest::newRow("empty version") << QByteArray("\nc2lnbmF0dXJl\n") << false;
+    QTest::newRow("a third line") << QByteArray("1.0.2.7\nc2lnbmF0dXJl\nmore\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
 
-    const QString missing = dir.filePath(QStringLiteral("missing.zip"));
-    QVERIFY(!PackageSignature::verifyFile(makerKeys().publicKey, signature, missing));
-    QVERIFY(PackageSignature::signFile(makerKeys().secretKey, missing, &error).isEmpty());
-    QVERIFY(error.contains(missing));
-    QVERIFY(!PackageSignature::verifyFile(makerKeys().publicKey, signature, dir.path()));
+void TestPackageSignature::signatureNote()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    PackageSignature::SignatureNote note;
+    QCOMPARE(PackageSignature::parseSignatureNote(text, &note), valid);
+    if (!valid)
+        return;
+    QCOMPARE(note.version, QStringLiteral("1.0.2.7"));
+    QCOMPARE(note.signature, QByteArray("c2lnbmF0dXJl"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("包.zip.sig"));
+    QVERIFY(PackageSignature::writeSignatureNote(path, {QStringLiteral("版本 2"), "c2ln"}));
+    QCOMPARE(readTestFile(path), QStringLiteral("版本 2\nc2ln\n").toUtf8());
+    PackageSignature::SignatureNote read;
+    QVERIFY(PackageSignature::readSignatureNote(path, &read));
+    QCOMPARE(read.version, QStringLiteral("版本 2"));
+    QVERIFY(writeTestFile(path, "1.0.2.7\n" + QByteArray(5000, 'A') + '\n'));
+    QVERIFY(!PackageSignature::readSignatureNote(path, &read));
+    QVERIFY(!PackageSignature::readSignatureNote(dir.filePath(QStringLiteral("none.sig")), &read));
 }
 
 void TestPackageSignature::unreadableSecretKey_data()

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
 
 // Several reads long, so that the buffer file is written in many chunks.
@@ -20,7 +23,13 @@ enum class Signature {
     Other,
     None,
     MakerOverOriginal, // the maker's signature of the bytes before one was changed
+    OlderVersion,      // the maker's signature of these bytes as 1.0.2.5, replayed
+    OtherApplication,  // the maker's signature of these bytes for another program
 };
+
+constexpr char kOfferedVersion[] = "1.0.2.7";
+// Free space as the dialog sees it; kSystemFreeSpace: the file system's own.
+constexpr qint64 kSystemFreeSpace = -2;
 
 enum class Outcome {
     HandedOver,
@@ -66,6 +75,7 @@ private slots:
     void package();
     void updaterCannotStart_data();
     void updaterCannotStart();
+    void chunkWriteFails();
     void retryAfterBreak();
     void closedWhileDownloading();
 
@@ -79,7 +89,29 @@ private:
     // A stand-in offering 1.0.2.7 with the package (served as changed when
     // changed is set), signed as asked, and any further options.
     static bool startServer(Server &server, Signature signature, bool changed, const QStringList &extra);
+
+    // The maker's package offered by a stand-in (with further options) to a
+    // dialog on a main window, in an installation with the recording updater.
+    struct Offer
+    {
+        Server server;
+        UpdateInstallation inst;
+        MainWindowStandIn main;
+        QPointer<QtUpdateDialog> dialog;
+        ~Offer() { delete dialog; }
+    };
+    static bool offer(Offer &offer, const QStringList &extra);
 };
+
+bool TestUpdateDownload::offer(Offer &offer, const QStringList &extra)
+{
+    if (!startServer(offer.server, Signature::Maker, false, extra)
+        || !offer.inst.prepare(offer.server.process->port(), makerKeys().publicKey)
+        || !offer.inst.installRecordingUpdater())
+        return false;
+    offer.dialog = offeredDialog(&offer.main.window);
+    return offer.dialog;
+}
 
 void TestUpdateDownload::initTestCase()
 {
@@ -95,11 +127,13 @@ bool TestUpdateDownload::startServer(Server &server, Signature signature, bool c
     const QString packageFile = server.files.filePath(QLatin1String(kPackageName));
     if (!writeTestFile(packageFile, served))
         return false;
-    QStringList args{"--version", "1.0.2.7", "--notes", "新版本", "--package", packageFile};
+    QStringList args{"--version", kOfferedVersion, "--notes", "新版本", "--package", packageFile};
     if (signature != Signature::None) {
         const auto &keys = signature == Signature::Other ? otherKeys() : makerKeys();
         const QString signatureFile = writeSignatureFile(
-            server.files, keys, signature == Signature::MakerOverOriginal ? server.package : served);
+            server.files, keys, signature == Signature::MakerOverOriginal ? server.package : served,
+            signature == Signature::OlderVersion ? QStringLiteral("1.0.2.5") : QLatin1String(kOfferedVersion),
+            signature == Signature::OtherApplication ? QStringLiteral("Uninstall") : Platform::qAppName());
         if (signatureFile.isEmpty())
             return false;
         args << "--signature" << signatureFile;
@@ -120,44 +154,60 @@ void TestUpdateDownload::package_data()
     QTest::addColumn<bool>("deployedKey");         // UpdatePublicKey set to the maker's key
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QString>("storedAs");         // file name in temp/, empty: none
+    QTest::addColumn<qint64>("freeSpace");         // in temp/, as the dialog sees it
 
     const QString name = QLatin1String(kPackageName);
     const QString cut = QString::number(kPackageSize / 2);
 
     QTest::newRow("signed package") << QStringList() << Signature::Maker << false << true << Outcome::HandedOver
-                                    << name;
+                                    << name << kSystemFreeSpace;
     QTest::newRow("signed package without Content-Length")
-        << QStringList{"--no-content-length"} << Signature::Maker << false << true << Outcome::HandedOver << name;
+        << QStringList{"--no-content-length"} << Signature::Maker << false << true << Outcome::HandedOver << name << kSystemFreeSpace;
     QTest::newRow("../x.zip stored as x.zip in temp")
         << QStringList{"--package-name", "../x.zip"} << Signature::Maker << false << true << Outcome::HandedOver
-        << "x.zip";
+        << "x.zip" << kSystemFreeSpace;
     QTest::newRow("name with blanks and Chinese")
         << QStringList{"--package-name", "更新 包 1.0.2.7.zip"} << Signature::Maker << false << true
-        << Outcome::HandedOver << "更新 包 1.0.2.7.zip";
+        << Outcome::HandedOver << "更新 包 1.0.2.7.zip" << kSystemFreeSpace;
 
-    QTest::newRow("unsigned") << QStringList() << Signature::None << false << true << Outcome::FormatError << name;
+    QTest::newRow("unsigned") << QStringList() << Signature::None << false << true << Outcome::FormatError << name << kSystemFreeSpace;
     QTest::newRow("signed by another key") << QStringList() << Signature::Other << false << true
-                                           << Outcome::FormatError << name;
+                                           << Outcome::FormatError << name << kSystemFreeSpace;
     QTest::newRow("one byte changed") << QStringList() << Signature::MakerOverOriginal << true << true
-                                      << Outcome::FormatError << name;
+                                      << Outcome::FormatError << name << kSystemFreeSpace;
     QTest::newRow("no key deployed") << QStringList() << Signature::Maker << false << false << Outcome::FormatError
-                                     << name;
+                                     << name << kSystemFreeSpace;
     QTest::newRow("quoted name") << QStringList{"--package-name", "\"x.zip\""} << Signature::Maker << false << true
-                                 << Outcome::FormatError << QString();
+                                 << Outcome::FormatError << QString() << kSystemFreeSpace;
     QTest::newRow("name not ending in zip")
         << QStringList{"--package-name", "Korvan.exe"} << Signature::Maker << false << true << Outcome::FormatError
-        << QString();
+        << QString() << kSystemFreeSpace;
     QTest::newRow("parent folder as name")
         << QStringList{"--package-name", "a/.."} << Signature::Maker << false << true << Outcome::FormatError
-        << QString();
+        << QString() << kSystemFreeSpace;
     QTest::newRow("cut off with Content-Length")
         << QStringList{"--cut-after", cut} << Signature::Maker << false << true << Outcome::DownloadFailed
-        << QString();
+        << QString() << kSystemFreeSpace;
     // Without a length the end of the connection looks like the end of the
     // body; the signature finds the missing half.
     QTest::newRow("cut off without Content-Length")
         << QStringList{"--cut-after", cut, "--no-content-length"} << Signature::Maker << false << true
-        << Outcome::FormatError << name;
+        << Outcome::FormatError << name << kSystemFreeSpace;
+
+    // A signature the maker once made, carried to another offer.
+    QTest::newRow("replayed older signature offered as newer")
+        << QStringList() << Signature::OlderVersion << false << true << Outcome::FormatError << name
+        << kSystemFreeSpace;
+    QTest::newRow("statement for another application")
+        << QStringList() << Signature::OtherApplication << false << true << Outcome::FormatError << name
+        << kSystemFreeSpace;
+    // What an update may take: refused before a byte is written when the
+    // length says so (no name is taken then), stopped at the limit otherwise.
+    QTest::newRow("Content-Length over the free space")
+        << QStringList() << Signature::Maker << false << true << Outcome::FormatError << QString()
+        << qint64(kPackageSize / 2);
+    QTest::newRow("endless body") << QStringList{"--endless-body"} << Signature::Maker << false << true
+                                  << Outcome::FormatError << name << qint64(2 * kPackageSize);
 }
 
 void TestUpdateDownload::package()
@@ -168,6 +218,7 @@ void TestUpdateDownload::package()
     QFETCH(bool, deployedKey);
     QFETCH(Outcome, outcome);
     QFETCH(QString, storedAs);
+    QFETCH(qint64, freeSpace);
 
     Server server;
     QVERIFY(startServer(server, signature, changed, extra));
@@ -183,6 +234,8 @@ void TestUpdateDownload::package()
     MainWindowStandIn main;
     QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
     QVERIFY(dialog);
+    if (freeSpace != kSystemFreeSpace)
+        dialog->setFreeSpace([freeSpace](const QString &) { return freeSpace; });
     QSignalSpy replies(managerOf(dialog), &QNetworkAccessManager::finished);
     dialog->updateButton()->click();
     QVERIFY(dialog->progressBar()->isVisible());
@@ -199,6 +252,11 @@ void TestUpdateDownload::package()
         QCOMPARE(dialog->packagePath(), stored);
         QCOMPARE(readTestFile(stored), server.package);
         QVERIFY(!QFile::exists(inst.buffer));
+        // The note for Update: the offered version and the signature.
+        const QList<QByteArray> note = readTestFile(stored + ".sig").split('\n');
+        QCOMPARE(note.size(), 3);
+        QCOMPARE(note.at(0), QByteArray(kOfferedVersion));
+        QCOMPARE(note.at(1), readTestFile(server.files.filePath(QStringLiteral("signature.txt"))).trimmed());
 
         QTRY_COMPARE_WITH_TIMEOUT(inst.updaterRuns().size(), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 30000);
@@ -206,7 +264,13 @@ void TestUpdateDownload::package()
     } else {
         const QString note =
             outcome == Outcome::FormatError ? UpdateText::kFormatError : UpdateText::kDownloadFailed;
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->notesView()->toPlainText().endsWith(note), 30000);
+        // Ends at the note; a buffer growing far past the limit ends the wait early.
+        const auto ended = [&] {
+            return dialog->notesView()->toPlainText().endsWith(note)
+                   || (freeSpace > 0 && QFileInfo(inst.buffer).size() > 4 * freeSpace);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+        QVERIFY(dialog->notesView()->toPlainText().endsWith(note));
         QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 1, 30000);
         QVERIFY(dialog->isVisible());
         QVERIFY(main.window.isVisible());
@@ -214,19 +278,29 @@ void TestUpdateDownload::package()
         // Only a broken-off download may be tried again.
         QCOMPARE(dialog->updateButton()->isEnabled(), outcome == Outcome::DownloadFailed);
         QVERIFY(!QFile::exists(inst.updateRuns));
-        // A package that arrived whole is kept under its name, handed over or not.
-        if (!stored.isEmpty())
-            QVERIFY(QFile::exists(stored));
-        if (storedAs.isEmpty()) {
-            // No name taken: nothing renamed, no old package deleted, and the
-            // stale buffer is gone all the same.
+        // A refused or partial package never stays, under any name.
+        QVERIFY(!QFile::exists(inst.buffer));
+        if (!stored.isEmpty()) {
+            QVERIFY(!QFile::exists(stored));
+            QVERIFY(!QFile::exists(stored + ".sig"));
+        } else {
+            // No name taken: nothing renamed, no old package deleted.
             QCOMPARE(readTestFile(oldPackage), QByteArray("an old package of the same name"));
-            QVERIFY(readTestFile(inst.buffer) != "stale bytes of an old download");
         }
     }
     // Nothing lands beside the installation.
     QCOMPARE(QDir(inst.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
-    QCOMPARE(readTestFile(server.process->requestLog()), QByteArray("GET /cv/Korvan\t\nGET /up/Korvan\t\n"));
+    // One press, one download: the dialog's manager finished one reply
+    // above. The server may see its request more than once: Qt's HTTP layer
+    // sends a request again, on a new connection, when the connection it went
+    // out on closes before any answer was read (a burst of answer and close
+    // on a loaded machine). That is no second download: the reply is the
+    // same, and no data reached it from the first attempt.
+    const QList<QByteArray> requests = readTestFile(server.process->requestLog()).split('\n');
+    QCOMPARE(requests.value(0), QByteArray("GET /cv/Korvan\t"));
+    QVERIFY2(requests.size() >= 3 && requests.last().isEmpty(), requests.join('|').constData());
+    for (int i = 1; i < requests.size() - 1; ++i)
+        QCOMPARE(requests.at(i), QByteArray("GET /up/Korvan\t"));
     delete dialog;
 }
 
@@ -266,6 +340,35 @@ void TestUpdateDownload::updaterCannotStart()
     delete dialog;
 }
 
+// A chunk that cannot be stored (here: past the file size limit of the
+// process) ends the download as one that broke off; nothing of it stays.
+void TestUpdateDownload::chunkWriteFails()
+{
+    Offer o;
+    QVERIFY(offer(o, {}));
+    QtUpdateDialog *dialog = o.dialog;
+    const UpdateInstallation &inst = o.inst;
+
+    // Writes past the limit fail with EFBIG instead of ending the process.
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = kPackageSize / 4;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    dialog->updateButton()->click();
+    const bool ended = QTest::qWaitFor([&] { return dialog->updateButton()->isEnabled(); }, 30000);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(ended);
+    QVERIFY(dialog->notesView()->toPlainText().endsWith(UpdateText::kDownloadFailed));
+    QVERIFY(!dialog->notesView()->toPlainText().contains(UpdateText::kFormatError));
+    QVERIFY(!QFile::exists(inst.buffer));
+    QVERIFY(!QFile::exists(inst.temp + QLatin1Char('/') + QLatin1String(kPackageName)));
+    QVERIFY(!QFile::exists(inst.updateRuns));
+}
+
 void TestUpdateDownload::retryAfterBreak()
 {
     // The first server breaks off; the second, on the same port, sends it all.
@@ -298,21 +401,17 @@ void TestUpdateDownload::retryAfterBreak()
 void TestUpdateDownload::closedWhileDownloading()
 {
     // The package request is never answered.
-    Server server;
-    QVERIFY(startServer(server, Signature::Maker, false, {"--hang", "/up/"}));
-    UpdateInstallation inst;
-    QVERIFY(inst.prepare(server.process->port(), makerKeys().publicKey));
-    QVERIFY(inst.installRecordingUpdater());
-
-    MainWindowStandIn main;
-    QPointer<QtUpdateDialog> dialog = offeredDialog(&main.window);
-    QVERIFY(dialog);
+    Offer o;
+    QVERIFY(offer(o, {"--hang", "/up/"}));
+    QPointer<QtUpdateDialog> dialog = o.dialog;
     dialog->updateButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(readTestFile(server.process->requestLog()).contains("GET /up/Korvan"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readTestFile(o.server.process->requestLog()).contains("GET /up/Korvan"), 30000);
     dialog->cancelButton()->click();
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(main.window.isVisible());
-    QVERIFY(!QFile::exists(inst.updateRuns));
+    QVERIFY(o.main.window.isVisible());
+    QVERIFY(!QFile::exists(o.inst.updateRuns));
+    // What had arrived of it is gone with the dialog.
+    QVERIFY(!QFile::exists(o.inst.buffer));
 }
 
 QTEST_MAIN(TestUpdateDownload)

@@ -54,7 +54,7 @@ void TestUpdateRoad::fromCheckToRestart()
     }));
     StandinProcess server({"--version", "1.0.2.7", "--notes", "新版本", "--package", package,
                            "--package-name", "Korvan_1.0.2.7.zip",
-                           "--signature", writeSignatureFile(maker, keys, readTestFile(package))});
+                           "--signature", writeSignatureFile(maker, keys, readTestFile(package), "1.0.2.7")});
     QVERIFY2(server.start(), qPrintable(server.error()));
     QVERIFY(inst.prepare(server.port(), keys.publicKey));
 
@@ -78,8 +78,9 @@ void TestUpdateRoad::fromCheckToRestart()
     QVERIFY2(record.startsWith("Update app [" + program.toLatin1() + "] at "), record.constData());
     QVERIFY2(record.contains("size [3] "), record.constData());
     QVERIFY(record.endsWith("\n\r"));
-    // The verified package stays where it was downloaded.
+    // The verified package stays where it was downloaded, with its note.
     QCOMPARE(readTestFile(inst.temp + QStringLiteral("/Korvan_1.0.2.7.zip")), readTestFile(package));
+    QVERIFY(readTestFile(inst.temp + QStringLiteral("/Korvan_1.0.2.7.zip.sig")).startsWith("1.0.2.7\n"));
     delete dialog;
 }
 

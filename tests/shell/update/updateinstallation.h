@@ -8,6 +8,7 @@
 #include "testfiles.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,12 +132,19 @@ inline QNetworkAccessManager *managerOf(QtUpdateDialog *dialog)
     return dialog->findChild<QNetworkAccessManager *>();
 }
 
-// The base64 signature of bytes under keys, in a file for --signature.
+// The base64 signature of the statement for app, version and bytes under
+// keys, in a file for --signature.
 inline QString writeSignatureFile(const QTemporaryDir &dir, const PackageSignature::KeyPair &keys,
-                                  const QByteArray &bytes)
+                                  const QByteArray &bytes, const QString &version,
+                                  const QString &app = Platform::qAppName())
 {
     const QString path = dir.filePath(QStringLiteral("signature.txt"));
-    return writeTestFile(path, PackageSignature::sign(keys.secretKey, bytes) + '\n') ? path : QString();
+    QBuffer package;
+    package.setData(bytes);
+    if (!package.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray signature = PackageSignature::signPackage(keys.secretKey, app, version, &package);
+    return !signature.isEmpty() && writeTestFile(path, signature + '\n') ? path : QString();
 }
 
 // Runs the application's event loop, as main() does, until something quits

@@ -1,0 +1,7 @@
+#include "startup.h"
+#include "updateversion.h"
+
+quint32 ownVersionNumber()
+{
+    return versionNumber(applicationVersionText());
+}
