@@ -1,13 +1,18 @@
 // The browser pages' certificate check against the stand-in server's
 // throw-away authority: refused until the process trusts that authority,
 // accepted afterwards, while the engine's own page class still refuses it.
+// With an authority of the test's own (made with openssl), a certificate it
+// signed is accepted only when its subject alternative names hold the page's
+// host, as the engine itself would decide for an authority it knew.
 #include "certtrust.h"
+#include "madecertificates.h"
 #include "standinprocess.h"
 #include "webenginetestmain.h"
 #include "webpage.h"
 #include "webview.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 namespace {
@@ -21,6 +26,7 @@ bool loads(QWebEnginePage &page, const QUrl &url)
         return false;
     return finished.first().first().toBool();
 }
+
 } // namespace
 
 class TestWebPage : public QObject
@@ -50,6 +56,45 @@ private slots:
         WebView view;
         QVERIFY(qobject_cast<WebPage *>(view.page()));
         QVERIFY(loads(*view.page(), url));
+    }
+
+    void hostNamedByTheCertificate_data()
+    {
+        QTest::addColumn<QString>("host");
+        // Extensions of the server certificate beside its common name.
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<bool>("accepted");
+
+        QTest::newRow("alternative name of the host") << "localhost" << "subjectAltName=DNS:localhost" << true;
+        QTest::newRow("alternative address of the host") << "127.0.0.1" << "subjectAltName=IP:127.0.0.1" << true;
+        // Qt's own check reads the common name when the alternative names do
+        // not match; the engine, like every browser, does not.
+        QTest::newRow("common name only") << "localhost" << "" << false;
+        QTest::newRow("common name beside another alternative name")
+            << "localhost" << "subjectAltName=DNS:bbs.astrel.example" << false;
+        QTest::newRow("alternative name of another host") << "127.0.0.1" << "subjectAltName=DNS:localhost" << false;
+    }
+    void hostNamedByTheCertificate()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, names);
+        QFETCH(bool, accepted);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString d = dir.path();
+        // An authority of this row's own, so the engine cannot remember a
+        // certificate of an earlier row.
+        QVERIFY(makeTestAuthority(d));
+        QVERIFY(makeServerCertificate(d, QStringLiteral("localhost"), names));
+
+        StandinProcess standin({"--cert", d + "/chain.pem", "--key", d + "/server.key"});
+        QVERIFY2(standin.start(), qPrintable(standin.error()));
+        QCOMPARE(CertTrust::addTrustedCaFile(d + "/ca.pem"), 1);
+        const QUrl url(QStringLiteral("https://%1:%2/member.php?mod=astrelbbsregister").arg(host).arg(standin.port()));
+
+        WebPage page;
+        QCOMPARE(loads(page, url), accepted);
     }
 };
 
