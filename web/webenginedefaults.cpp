@@ -1,5 +1,6 @@
 #include "webenginedefaults.h"
 
+#include <QLocale>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -9,6 +10,13 @@ bool s_applied = false;
 
 QWebEngineProfile *WebEngineDefaults::profile()
 {
+    if (!s_applied) {
+        // The engine takes its language (its error pages, the pages'
+        // navigator.language and Accept-Language) from the default locale
+        // when it starts, on the profile's first use just below; the
+        // program speaks Chinese whatever the desktop's language.
+        QLocale::setDefault(QLocale(kLanguage, kCountry));
+    }
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     if (!s_applied) {
         s_applied = true;

@@ -12,11 +12,40 @@
 #include "webview.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 namespace {
 constexpr int kWaitMs = 30000;
+
+// The result of script run in page, or an invalid QVariant after kWaitMs.
+QVariant scriptResult(QWebEnginePage &page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, kWaitMs))
+        qWarning("no result of %s", qPrintable(script));
+    return result;
+}
+
+// The page's text as shown now.
+QString plainText(QWebEnginePage &page)
+{
+    QString text;
+    bool done = false;
+    page.toPlainText([&](const QString &value) {
+        text = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, kWaitMs))
+        qWarning("no text of the page");
+    return text;
+}
 
 bool loads(QWebEnginePage &page, const QUrl &url)
 {
@@ -56,6 +85,29 @@ private slots:
         WebView view;
         QVERIFY(qobject_cast<WebPage *>(view.page()));
         QVERIFY(loads(*view.page(), url));
+    }
+
+    // The engine speaks the program's language, whatever the desktop's:
+    // the pages' language and the engine's own error pages are Chinese (the
+    // tests run with LC_ALL=C.UTF-8).
+    void engineLanguageIsChinese()
+    {
+        WebPage page;
+        // A loopback port that nobody listens on: the engine's error page.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QVERIFY(!loads(page, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))));
+        QTRY_VERIFY_WITH_TIMEOUT(plainText(page).contains(QStringLiteral("ERR_CONNECTION_REFUSED")), kWaitMs);
+        // The engine's Chinese (China) words for "This site can't be reached".
+        const QString text = plainText(page);
+        QVERIFY2(text.contains(QStringLiteral("无法访问此网站")), qPrintable(text));
+
+        QVERIFY(loads(page, QUrl(QStringLiteral("about:blank"))));
+        // QLocale names the default territory's Chinese "zh".
+        const QString language = scriptResult(page, QStringLiteral("navigator.language")).toString();
+        QVERIFY2(language == QLatin1String("zh") || language == QLatin1String("zh-CN"), qPrintable(language));
     }
 
     void hostNamedByTheCertificate_data()
