@@ -10,21 +10,19 @@ bool s_applied = false;
 
 QWebEngineProfile *WebEngineDefaults::profile()
 {
-    if (!s_applied) {
-        // The engine takes its language (its error pages, the pages'
-        // navigator.language and Accept-Language) from the default locale
-        // when it starts, on the profile's first use just below; the
-        // program speaks Chinese whatever the desktop's language.
-        QLocale::setDefault(QLocale(kLanguage, kCountry));
-    }
+    if (s_applied)
+        return QWebEngineProfile::defaultProfile();
+    s_applied = true;
+    // The engine takes its language (its error pages, the pages'
+    // navigator.language and Accept-Language) from the default locale when
+    // it starts, on the profile's first use just below; the program speaks
+    // Chinese whatever the desktop's language.
+    QLocale::setDefault(QLocale(kLanguage, kCountry));
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    if (!s_applied) {
-        s_applied = true;
-        QWebEngineSettings *settings = profile->settings();
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-        settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
-        profile->setUseForGlobalCertificateVerification(true);
-    }
+    QWebEngineSettings *settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, true);
+    profile->setUseForGlobalCertificateVerification(true);
     return profile;
 }
 
