@@ -10,7 +10,6 @@
 #include "qtsqlitemanager.h"
 #include "qttitlebar.h"
 #include "qtwebbrowser.h"
-#include "startup.h"
 #include "systembrowser.h"
 
 #include <QButtonGroup>

@@ -6,6 +6,8 @@
 // the code that loads them (appenvironment.h) so that units without a window
 // can read them. Written only in the GUI thread; nothing guards them.
 
+// The main program's name: the application name, the main window's title.
+inline constexpr char kProductName[] = "Korvan";
 inline constexpr char kDefaultHighlightColor[] = "#34c388";
 
 extern QString g_highlightColor;      // accent colour, "#rrggbb"; read at every paint

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QSslConfiguration>
 #include <QSslError>
 
@@ -14,6 +15,35 @@ QList<QSslCertificate> &added()
 {
     static QList<QSslCertificate> certificates;
     return certificates;
+}
+
+// Whether the subject alternative names of certificate hold hostName: an
+// address among the address entries, a name among the DNS entries (case
+// ignored; "*." followed by at least two labels matches one first label).
+bool alternativeNamesHold(const QSslCertificate &certificate, const QString &hostName)
+{
+    const auto names = certificate.subjectAlternativeNames();
+    const QHostAddress address(hostName);
+    if (!address.isNull()) {
+        const QStringList entries = names.values(QSsl::IpAddressEntry);
+        for (const QString &entry : entries) {
+            if (QHostAddress(entry).isEqual(address))
+                return true;
+        }
+        return false;
+    }
+    const QString host = hostName.toLower();
+    const int firstDot = host.indexOf(QLatin1Char('.'));
+    const QStringList entries = names.values(QSsl::DnsEntry);
+    for (const QString &entry : entries) {
+        const QString name = entry.toLower();
+        if (name == host)
+            return true;
+        if (name.startsWith(QLatin1String("*.")) && name.count(QLatin1Char('.')) >= 2 && firstDot > 0
+            && host.midRef(firstDot) == name.midRef(1))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -58,7 +88,7 @@ bool chainIsTrusted(const QList<QSslCertificate> &chain, const QString &hostName
         return false;
     // QSslCertificate::verify checks against the default configuration's
     // authorities, which hold the system's and the added ones.
-    return QSslCertificate::verify(chain, hostName).isEmpty();
+    return QSslCertificate::verify(chain, hostName).isEmpty() && alternativeNamesHold(chain.first(), hostName);
 }
 
 void trustDeploymentAuthorities(const QString &appDirPath)

@@ -21,8 +21,12 @@ int addTrustedCaFile(const QString &pemPath);
 QList<QSslCertificate> addedAuthorities();
 
 // True when chain (the server's certificate first) verifies for hostName
-// against the system's authorities and the added ones. For the web engine,
-// whose own store does not know the added authorities.
+// against the system's authorities and the added ones, and the server's
+// certificate names hostName among its subject alternative names, as web
+// browsers require: its common name is not read (Qt's own check falls back
+// to it). A DNS name may begin with a wildcard label ("*.example.org"), which
+// stands for exactly one label. For the web engine, whose own store does not
+// know the added authorities.
 bool chainIsTrusted(const QList<QSslCertificate> &chain, const QString &hostName);
 
 // The deployment's TrustedCaFile, resolved against appDirPath when relative,

@@ -28,6 +28,8 @@ packages=(
   pv xdotool imagemagick
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy
+  # tests only: the layer check (scripts/checklayers.py)
+  python3
 )
 
 for list in "$@"; do

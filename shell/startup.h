@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appglobals.h"
 #include "korvanversion.h"
 
 #include <QString>
@@ -12,7 +13,6 @@ inline constexpr char kActivationMessage[] = "raise_window_noop";
 // A second start waits this long for the running instance to take the message.
 inline constexpr int kActivationTimeoutMs = 100;
 
-inline constexpr char kProductName[] = "Korvan";
 // From CMake's project(VERSION), the one place the version is written.
 inline constexpr int kVersionParts[4] = {KORVAN_VERSION_MAJOR, KORVAN_VERSION_MINOR, KORVAN_VERSION_PATCH,
                                          KORVAN_VERSION_TWEAK};

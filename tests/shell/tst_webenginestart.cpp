@@ -34,7 +34,7 @@ namespace {
 
 // A start, a catalogue load or a first page on a loaded machine.
 constexpr int kWaitMs = 60000;
-const QString kProductName = QStringLiteral("开发板 A");
+const QString kBoardName = QStringLiteral("开发板 A");
 const QString kModuleName = QStringLiteral("libkorvan_webengine.so");
 
 // Whether the process has Qt WebEngine's core library mapped.
@@ -49,7 +49,7 @@ bool mapsEngineLibrary(qint64 pid)
 bool writeInstallation(const QString &root, const QUrl &page, bool withGroups)
 {
     QJsonObject product{
-        {QStringLiteral("productName"), kProductName},
+        {QStringLiteral("productName"), kBoardName},
         {QStringLiteral("productLink"), page.toString()},
     };
     if (withGroups) {
@@ -133,7 +133,7 @@ private slots:
         const int loadsBefore = CatalogueLoads::count();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > loadsBefore && probe.shownProduct() == kProductName,
+        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > loadsBefore && probe.shownProduct() == kBoardName,
                                  kWaitMs);
 
         ProductWidget *productView = probe.productView();

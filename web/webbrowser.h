@@ -33,7 +33,7 @@ public:
     // Loads url and keeps share for the share button. An address equal to the
     // one last accepted (exact case) changes nothing, not even the share
     // text. Otherwise the share text is replaced first; an address that is
-    // no http or https address (isWebAddress) shows a tip and keeps the page
+    // no http or https address (isWebUrl) shows a tip and keeps the page
     // and loadedUrl().
     void loadUrl(const QString &url, const QString &share);
 

@@ -4,6 +4,7 @@
 #include "qttitlebar.h"
 #include "systembrowser.h"
 #include "webbrowser.h"
+#include "weburl.h"
 
 #include <QAtomicPointer>
 #include <QMutex>
@@ -48,7 +49,7 @@ QtWebBrowser::~QtWebBrowser()
 
 void QtWebBrowser::openInDesktopBrowser(const QString &url)
 {
-    openInSystemBrowser(parseWebAddress(url));
+    openInSystemBrowser(webUrlFrom(url));
 }
 
 void QtWebBrowser::showUrl(const QString &url, const QString &title, const QString &share)

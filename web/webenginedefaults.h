@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QLocale>
+
 class QWebEngineProfile;
 
 // The web engine's settings for the whole program: plug-ins and DNS prefetch
-// on, and the default profile used for the certificate checks of the
-// engine's own network requests.
+// on, the default profile used for the certificate checks of the engine's own
+// network requests, and Chinese (zh-CN) as its language, set as the default
+// locale before it starts.
 //
 // The engine (its helper processes, about 90 MB) starts the first time its
 // default profile or settings are touched, so nothing reaches them at start-up:
@@ -19,4 +22,7 @@ public:
     static QWebEngineProfile *profile();
     // Whether profile() has run, that is whether the engine was started here.
     static bool isApplied();
+
+    static constexpr QLocale::Language kLanguage = QLocale::Chinese;
+    static constexpr QLocale::Country kCountry = QLocale::China;
 };

@@ -6,7 +6,7 @@
 
 bool openInSystemBrowser(const QUrl &url)
 {
-    if (!isWebAddress(url)) {
+    if (!isWebUrl(url)) {
         QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "qtmessagetip.h"
 #include "systembrowser.h"
 #include "webengine.h"
+#include "weburl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -155,8 +156,8 @@ void WebBrowser::loadUrl(const QString &url, const QString &share)
     if (url == m_loadedUrl)
         return;
     m_shareText = share;
-    const QUrl address = parseWebAddress(url);
-    if (!isWebAddress(address)) {
+    const QUrl address = webUrlFrom(url);
+    if (!address.isValid()) {
         QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
         return;
     }

@@ -16,7 +16,12 @@ WebPage::~WebPage() = default;
 bool WebPage::certificateError(const QWebEngineCertificateError &error)
 {
     const QString host = error.url().host();
-    if (error.isOverridable() && CertTrust::chainIsTrusted(error.certificateChain(), host))
+    // The engine's store knows only the system's authorities, so an
+    // authority this process added is unknown to it. That error alone is
+    // ours to settle; every other one (a name, a date, a revocation) stands
+    // as the engine decided.
+    if (error.error() == QWebEngineCertificateError::CertificateAuthorityInvalid && error.isOverridable()
+        && CertTrust::chainIsTrusted(error.certificateChain(), host))
         return true;
     qDebug() << "certificate refused for" << host << error.errorDescription();
     return false;

@@ -1,6 +1,6 @@
 #include "webview.h"
 
-#include "webaddress.h"
+#include "weburl.h"
 #include "webpage.h"
 
 WebView::WebView(QWidget *parent)
@@ -34,8 +34,8 @@ QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
     // The hovered link comes from the page: like every address the program
     // shows, only http and https, never a local file or another scheme.
     if (type == QWebEnginePage::WebBrowserTab && !m_hoveredLink.isEmpty()) {
-        const QUrl url = parseWebAddress(m_hoveredLink);
-        if (isWebAddress(url)) {
+        const QUrl url = webUrlFrom(m_hoveredLink);
+        if (url.isValid()) {
             load(url);
             show();
         }
