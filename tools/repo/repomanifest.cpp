@@ -712,8 +712,11 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
     };
     m_pathOrder.resize(m_projects.size());
     std::iota(m_pathOrder.begin(), m_pathOrder.end(), 0);
-    std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(),
-                     [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; });
+    const auto before = [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; };
+    // Real manifests mostly list their projects by path already: a pass
+    // that finds them in order costs a fraction of the sort.
+    if (!std::is_sorted(m_pathOrder.cbegin(), m_pathOrder.cend(), before))
+        std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(), before);
     int firstRepeatedPath = -1;
     for (int at = 1; at < m_pathOrder.size(); ++at) {
         const int index = m_pathOrder.at(at);
