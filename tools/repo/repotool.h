@@ -14,8 +14,8 @@ class RepoManifest;
 class RepoWorkspace;
 
 // The repository tool's commands. Progress and git's own output go to
-// standard output; the tool's error messages ("error: ...") to standard
-// error. Every line ends in CR LF.
+// standard output; the tool's error messages ("error: ...") and warnings
+// ("warning: ...") to standard error. Every line ends in CR LF.
 class RepoTool
 {
 public:
