@@ -1,5 +1,6 @@
-// A manifest repository's default.xml as the repository tool reads it,
-// against the three forms a manifest address takes.
+// A manifest repository's default.xml as the repository tool reads it
+// (removals and extensions included; without a manifest checkout every
+// include is refused), against the three forms a manifest address takes.
 #include "fuzzinput.h"
 #include "repomanifest.h"
 #include "repopathcheck.h"
@@ -27,6 +28,9 @@ void checkParse(const QByteArray &xml, const QString &manifestUrl)
         FuzzInput::check(!paths.contains(project.path), "no two projects share a path");
         paths.insert(project.path);
         FuzzInput::check(!manifest.find(project.path).isEmpty(), "a project is found by its path");
+        for (const QString &skipped : project.skippedElements)
+            FuzzInput::check(skipped.startsWith(QLatin1String("<copyfile")) || skipped.startsWith(QLatin1String("<linkfile")),
+                             "only copyfile and linkfile are kept as skipped");
     }
 }
 

@@ -1,6 +1,10 @@
 // Repository tool timings against the offline fixture, each a ratio of two
-// figures measured side by side in one run (medians; runs interleaved so a
-// change of machine load falls on both):
+// figures measured side by side in one run: the two sides alternate (A, B,
+// A, B ...) after one untimed round that brings both to the same warm state
+// (the tool, git and the manifest in the page cache), so a change of machine
+// load falls on both; each figure is printed as its median with the
+// quartiles as spread, each ratio as the ratio of the medians with the
+// quartiles of the ratios of the rounds:
 //   1. `repo sync` of one project against `git clone` of the same bare
 //      repository, for a project of one file (goal: at most 1.5) and one of
 //      1,500 files (goal: at most 1.3);
@@ -44,10 +48,26 @@ struct Settings
     int listRuns = 21;
 };
 
-double median(QVector<double> values)
+// The value at fraction (0 to 1) of the sorted values.
+double quantile(QVector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return values.at(qBound(0, int(fraction * (values.size() - 1) + 0.5), values.size() - 1));
+}
+
+double median(const QVector<double> &values)
+{
+    return quantile(values, 0.5);
+}
+
+// "median<unit> (quartiles low-high)" of values.
+QString spread(const QVector<double> &values, int decimals, const QString &unit = QString())
+{
+    return QStringLiteral("%1%2 (quartiles %3-%4)")
+        .arg(median(values), 0, 'f', decimals)
+        .arg(unit)
+        .arg(quantile(values, 0.25), 0, 'f', decimals)
+        .arg(quantile(values, 0.75), 0, 'f', decimals);
 }
 
 // Wall-clock and processor time of one step (processor time of the processes
@@ -101,19 +121,23 @@ bool fail(const QString &message)
 
 QString milliseconds(const Timings &timings)
 {
-    return QStringLiteral("median %1 ms (processor %2 ms)")
-        .arg(timings.wallMedian(), 0, 'f', 1)
-        .arg(timings.cpuMedian(), 0, 'f', 1);
+    const QString unit = QStringLiteral(" ms");
+    return QStringLiteral("median %1, processor %2").arg(spread(timings.wall, 1, unit), spread(timings.cpu, 1, unit));
 }
 
+// a and b were timed in the same rounds.
 void printRatio(QTextStream &out, const QString &what, const Timings &a, const Timings &b, double goal)
 {
     const double ratio = a.wallMedian() / b.wallMedian();
-    out << QStringLiteral("%1: %2 (goal: at most %3) %4; processor time %5\n")
+    QVector<double> rounds;
+    for (int round = 0; round < std::min(a.wall.size(), b.wall.size()); ++round)
+        rounds << a.wall.at(round) / b.wall.at(round);
+    out << QStringLiteral("%1: %2 (goal: at most %3) %4; by round %5; processor time %6\n")
                .arg(what)
                .arg(ratio, 0, 'f', 2)
                .arg(goal, 0, 'f', 1)
                .arg(ratio <= goal ? "met" : "MISSED")
+               .arg(spread(rounds, 2))
                .arg(a.cpuMedian() / b.cpuMedian(), 0, 'f', 2);
 }
 
@@ -134,7 +158,10 @@ bool timeSync(QTextStream &out, int files, int runs, double goal)
 
     Timings sync;
     Timings clone;
-    for (int run = 0; run < runs; ++run) {
+    // Run 0 is untimed: it leaves both sides as warm as each other.
+    for (int run = 0; run <= runs; ++run) {
+        Timings warmUp;
+        const auto time = [&](Timings *timings) { return run == 0 ? &warmUp : timings; };
         const QString workspace = dir.path() + QStringLiteral("/ws%1").arg(run);
         QDir().mkpath(workspace);
         if (fixture.runTool({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(), QStringLiteral("-b"),
@@ -142,14 +169,14 @@ bool timeSync(QTextStream &out, int files, int runs, double goal)
                             nullptr, nullptr, workspace)
             != 0)
             return fail(QStringLiteral("repo init failed"));
-        const bool synced = timed(&sync, [&] {
+        const bool synced = timed(time(&sync), [&] {
             return fixture.runTool({QStringLiteral("sync"), QStringLiteral("--detach"), QStringLiteral("--force-sync"),
                                     QStringLiteral("--no-repo-verify"), QStringLiteral("--no-clone-bundle"),
                                     project.name},
                                    nullptr, nullptr, workspace)
                 == 0;
         });
-        const bool cloned = timed(&clone, [&] {
+        const bool cloned = timed(time(&clone), [&] {
             QProcess git;
             git.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--"),
                                               fixture.projectUrl(project.name),
@@ -202,10 +229,13 @@ bool timeList(QTextStream &out, int runs)
     Timings help;
     Timings listSmall;
     Timings listLarge;
-    for (int run = 0; run < runs; ++run) {
-        if (!timed(&help, [&] { return small->runTool({QStringLiteral("help")}) == 0; })
-            || !timed(&listSmall, [&] { return lines(*small, kSmallListProjects); })
-            || !timed(&listLarge, [&] { return lines(*large, kLargeListProjects); }))
+    // Round 0 is untimed: it leaves every side as warm as the others.
+    for (int round = 0; round <= runs; ++round) {
+        Timings warmUp;
+        const auto time = [&](Timings *timings) { return round == 0 ? &warmUp : timings; };
+        if (!timed(time(&help), [&] { return small->runTool({QStringLiteral("help")}) == 0; })
+            || !timed(time(&listSmall), [&] { return lines(*small, kSmallListProjects); })
+            || !timed(time(&listLarge), [&] { return lines(*large, kLargeListProjects); }))
             return fail(QStringLiteral("repo help or repo list failed"));
     }
     out << QStringLiteral("repo help (the tool doing nothing): %1 over %2 runs\n").arg(milliseconds(help)).arg(runs);

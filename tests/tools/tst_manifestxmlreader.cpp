@@ -10,10 +10,10 @@ class TestManifestXmlReader : public QObject
 {
     Q_OBJECT
 private:
-    // "name a=1 b=2" per element, the root first: what the manifest sees.
-    static void describe(const ManifestElement &element, bool isRoot, QStringList *into)
+    // "depth name a=1 b=2" per element, the root first: what the manifest sees.
+    static void describe(const ManifestElement &element, int depth, QStringList *into)
     {
-        QString line = (isRoot ? QStringLiteral("root ") : QString()) + element.name;
+        QString line = QString::number(depth) + QLatin1Char(' ') + element.name;
         for (const auto &[name, value] : element.attributes)
             line += QStringLiteral(" %1=[%2]").arg(name, value);
         *into << line;
@@ -21,15 +21,15 @@ private:
     static bool readWithQt(const QByteArray &xml, QStringList *elements)
     {
         ManifestXmlReader reader;
-        return reader.readWithQt(xml, [&](const ManifestElement &e, bool isRoot) {
-            describe(e, isRoot, elements);
+        return reader.readWithQt(xml, [&](const ManifestElement &e, int depth) {
+            describe(e, depth, elements);
             return true;
         });
     }
     static ManifestXmlReader::Scan scan(const QByteArray &xml, QStringList *elements)
     {
-        return ManifestXmlReader::scanPlainForm(xml, [&](const ManifestElement &e, bool isRoot) {
-            describe(e, isRoot, elements);
+        return ManifestXmlReader::scanPlainForm(xml, [&](const ManifestElement &e, int depth) {
+            describe(e, depth, elements);
             return true;
         });
     }
@@ -45,6 +45,7 @@ private:
                "  <project name=\"board-a/docs\" path=\"资料/a docs\" groups=\"a,\tb\r\nc\"/>\n"
                "  <project name=\"x&lt;y&#62;&quot;&apos;\" path=\"p&#10;q\">\n"
                "    <annotation name=\"k\" value=\"v\"/>\n"
+               "    <copyfile src=\"a\" dest=\"b\"><deeper x=\"1\"><deepest/></deeper></copyfile>\n"
                "  </project>\n"
                "</manifest>\n";
     }
@@ -118,14 +119,30 @@ private slots:
         ManifestXmlReader reader;
         const bool read = reader.read(
             xml,
-            [&](const ManifestElement &e, bool isRoot) {
-                describe(e, isRoot, &viaRead);
+            [&](const ManifestElement &e, int depth) {
+                describe(e, depth, &viaRead);
                 return true;
             },
             [&] { viaRead.clear(); });
         QCOMPARE(read, wellFormed);
         QCOMPARE(reader.errorString().isEmpty(), wellFormed);
         QCOMPARE(viaRead, full);
+    }
+
+    // A project's own elements (copyfile, annotation) reach the visitor,
+    // after the project and before its next sibling; deeper ones do not.
+    void childrenOfChildrenAreVisited()
+    {
+        const QByteArray xml = "<manifest><project name=\"a\"><copyfile src=\"s\" dest=\"d\"><deeper/></copyfile>"
+                               "text<annotation name=\"k\" value=\"v\"/></project><project name=\"b\"/></manifest>";
+        const QStringList expected{"0 manifest", "1 project name=[a]", "2 copyfile src=[s] dest=[d]",
+                                   "2 annotation name=[k] value=[v]", "1 project name=[b]"};
+        QStringList scanned;
+        QCOMPARE(scan(xml, &scanned), ManifestXmlReader::Scan::Complete);
+        QCOMPARE(scanned, expected);
+        QStringList full;
+        QVERIFY(readWithQt(xml, &full));
+        QCOMPARE(full, expected);
     }
 
     // The visitor's refusal stops both readers at the same element.
@@ -135,7 +152,7 @@ private slots:
         ManifestXmlReader reader;
         const bool read = reader.read(
             plainManifest(),
-            [&](const ManifestElement &e, bool) {
+            [&](const ManifestElement &e, int) {
                 seen << e.name;
                 return e.name != QLatin1String("default");
             },

@@ -2,8 +2,13 @@
 #include "repomanifest.h"
 #include "repopathcheck.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using Files = QMap<QString, QByteArray>;
+Q_DECLARE_METATYPE(Files)
 
 class TestRepoManifest : public QObject
 {
@@ -14,6 +19,59 @@ private:
     {
         return "<?xml version=\"1.0\"?>\n<manifest>\n" + remotes
              + "\n<default remote=\"origin\" revision=\"master\"/>\n" + projects + "\n</manifest>\n";
+    }
+
+    static constexpr char kLinkTo[] = "link to ";
+
+    // Writes files (relative path -> content) below root.
+    static bool writeFiles(const QString &root, const Files &files)
+    {
+        if (!QDir().mkpath(root)) // before any "../" name is written
+            return false;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            const QString path = root + QLatin1Char('/') + it.key();
+            if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+                return false;
+            if (it.value().startsWith(kLinkTo)) { // a symbolic link to the rest
+                if (!QFile::link(QString::fromUtf8(it.value().mid(int(sizeof kLinkTo) - 1)), path))
+                    return false;
+                continue;
+            }
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+                return false;
+        }
+        return true;
+    }
+
+    // A manifest checkout ("checkout/", its default.xml the main manifest)
+    // and local manifests ("local/<file>") in dir, read as the tool reads
+    // them.
+    static bool loadFrom(const QTemporaryDir &dir, const Files &checkout, const Files &locals, RepoManifest *parsed)
+    {
+        const QString root = dir.filePath(QStringLiteral("checkout"));
+        const QString localDir = dir.filePath(QStringLiteral("local"));
+        if (!writeFiles(root, checkout) || !writeFiles(localDir, locals))
+            return false;
+        QStringList localFiles;
+        if (!RepoManifest::localManifestFiles(localDir, &localFiles))
+            return false;
+        return parsed->load(root + QStringLiteral("/default.xml"), QStringLiteral("file:///r/manifest"), localFiles);
+    }
+
+    // Everything a project was read as, one line a project, by path.
+    static QStringList describe(const RepoManifest &parsed)
+    {
+        QStringList lines;
+        for (const int index : parsed.pathOrder()) {
+            const RepoProject &project = parsed.projects().at(index);
+            lines << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8")
+                         .arg(formatListLine(project), project.remote, project.revision,
+                              project.groups.join(QLatin1Char(',')), project.upstream, project.destBranch,
+                              project.skippedElements.join(QLatin1Char(' ')))
+                         .arg(project.effectiveGroups().contains(QLatin1String("default")));
+        }
+        return lines;
     }
 
 private slots:
@@ -96,7 +154,7 @@ private slots:
         QTest::newRow("two projects on one path") << manifest("<project name=\"a\" path=\"p\"/><project name=\"b\" path=\"p/\"/>");
         QTest::newRow("fetch address that is an option")
             << manifest("<project name=\"a\"/>", "<remote name=\"origin\" fetch=\"-oProxyCommand=x\"/>");
-        QTest::newRow("include") << manifest("<include name=\"other.xml\"/>");
+        QTest::newRow("include without a manifest checkout to read it from") << manifest("<include name=\"other.xml\"/>");
         // `list` prints "PATH :,: NAME :,: URL"; a field holding the separator
         // would make the program drop or misread the line.
         QTest::newRow("list separator in a path") << project("name=\"a\" path=\"x :,: y\"");
@@ -115,6 +173,264 @@ private slots:
         QVERIFY(!parsed.parse(xml, QStringLiteral("file:///r/m")));
         QVERIFY(!parsed.errorString().isEmpty());
         QVERIFY(parsed.projects().isEmpty());
+    }
+
+    // Includes, removals, extensions and local manifests give the projects
+    // that the same content written out in one file gives.
+    void readsAsWrittenFlat_data()
+    {
+        QTest::addColumn<Files>("checkout"); // default.xml and what it includes
+        QTest::addColumn<Files>("locals");
+        QTest::addColumn<QByteArray>("flat");
+        const auto doc = [](const QByteArray &children) { return "<manifest>\n" + children + "\n</manifest>\n"; };
+        const QByteArray twoRemotes = "<remote name=\"origin\" fetch=\".\"/>"
+                                      "<remote name=\"hub\" fetch=\"https://hub.example/x\" revision=\"develop\"/>";
+
+        QTest::newRow("an include is read in its place, its projects get its groups")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><include name=\"boards/b.xml\" groups=\"boards\"/>"
+                                              "<project name=\"c\"/>")},
+                     {"boards/b.xml", doc("<project name=\"b\" groups=\"x\"/>")}}
+            << Files{} << manifest("<project name=\"a\"/><project name=\"b\" groups=\"x,boards\"/><project name=\"c\"/>");
+        QTest::newRow("nested includes: groups of each on the way, revision of the nearest")
+            << Files{{"default.xml", manifest("<include name=\"a.xml\" groups=\"g1\" revision=\"r1\"/>")},
+                     {"a.xml", doc("<project name=\"p1\"/><include name=\"sub/b.xml\" groups=\"g2\"/>"
+                                   "<project name=\"p2\" revision=\"own\"/>")},
+                     {"sub/b.xml", doc("<project name=\"p3\" groups=\"notdefault\"/>")}}
+            << Files{}
+            << manifest("<project name=\"p1\" groups=\"g1\" revision=\"r1\"/>"
+                        "<project name=\"p3\" groups=\"notdefault,g2,g1\"/>"
+                        "<project name=\"p2\" groups=\"g1\" revision=\"own\"/>");
+        QTest::newRow("a file included twice is read once")
+            << Files{{"default.xml", manifest("<include name=\"a.xml\" groups=\"first\"/><include name=\"b.xml\"/>"
+                                              "<include name=\"a.xml\"/>")},
+                     {"a.xml", doc("<project name=\"p\"/>")},
+                     {"b.xml", doc("<include name=\"a.xml\"/><project name=\"q\"/>")}}
+            << Files{} << manifest("<project name=\"p\" groups=\"first\"/><project name=\"q\"/>");
+        QTest::newRow("remove by name drops every project of that name")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"a\" path=\"mirror/a\"/>"
+                                              "<project name=\"b\"/><remove-project name=\"a\"/>")}}
+            << Files{} << manifest("<project name=\"b\"/>");
+        QTest::newRow("remove by path")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"a\" path=\"mirror/a\"/>"
+                                              "<project name=\"b\"/><remove-project path=\"mirror/a/\"/>")}}
+            << Files{} << manifest("<project name=\"a\"/><project name=\"b\"/>");
+        QTest::newRow("remove by name and path, optional matching nothing")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"a\" path=\"mirror/a\"/>"
+                                              "<project name=\"b\"/><remove-project name=\"a\" path=\"mirror/a\"/>"
+                                              "<remove-project name=\"b\" path=\"a\" optional=\"true\"/>")}}
+            << Files{} << manifest("<project name=\"a\"/><project name=\"b\"/>");
+        QTest::newRow("removed, then declared again on its path")
+            << Files{{"default.xml", manifest("<project name=\"a\" path=\"p\" groups=\"old\"/>"
+                                              "<remove-project name=\"a\"/><project name=\"b\" path=\"p\"/>"
+                                              "<project name=\"a\" revision=\"v2\"/>")}}
+            << Files{} << manifest("<project name=\"b\" path=\"p\"/><project name=\"a\" revision=\"v2\"/>");
+        QTest::newRow("a removal acts on what was declared before it, in any file")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><include name=\"r.xml\"/><project name=\"c\"/>")},
+                     {"r.xml", doc("<remove-project name=\"a\"/><project name=\"a\" path=\"again\"/>")}}
+            << Files{} << manifest("<project name=\"a\" path=\"again\"/><project name=\"c\"/>");
+        QTest::newRow("extend adds groups, replaces revision, remote, upstream and dest-branch")
+            << Files{{"default.xml", manifest("<project name=\"a\" groups=\"x\"/>"
+                                              "<extend-project name=\"a\" groups=\"y z\" revision=\"v2\" remote=\"hub\" "
+                                              "upstream=\"main\" dest-branch=\"review\"/>",
+                                              twoRemotes)}}
+            << Files{}
+            << manifest("<project name=\"a\" groups=\"x,y,z\" revision=\"v2\" remote=\"hub\" upstream=\"main\" "
+                        "dest-branch=\"review\"/>",
+                        twoRemotes);
+        QTest::newRow("extend only the project on the path given")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"a\" path=\"m/a\"/>"
+                                              "<extend-project name=\"a\" path=\"m/a\" revision=\"v2\"/>")}}
+            << Files{} << manifest("<project name=\"a\"/><project name=\"a\" path=\"m/a\" revision=\"v2\"/>");
+        QTest::newRow("extend with dest-path moves the project")
+            << Files{{"default.xml", manifest("<project name=\"a\" path=\"old\"/>"
+                                              "<extend-project name=\"a\" dest-path=\"new/place\"/>"
+                                              "<project name=\"b\" path=\"old\"/>")}}
+            << Files{} << manifest("<project name=\"a\" path=\"new/place\"/><project name=\"b\" path=\"old\"/>");
+        QTest::newRow("a project given another remote keeps the revision it had")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><extend-project name=\"a\" remote=\"hub\"/>"
+                                              "<project name=\"b\" remote=\"hub\"/>", twoRemotes)}}
+            << Files{}
+            << manifest("<project name=\"a\" remote=\"hub\" revision=\"master\"/><project name=\"b\" remote=\"hub\"/>",
+                        twoRemotes);
+        QTest::newRow("local manifests after the main one, by file name, in group local:NAME")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"b\"/>")}}
+            << Files{{"9-more.xml", doc("<project name=\"b\" path=\"b-again\"/>")},
+                     {"10-extra.xml", doc("<remove-project name=\"b\"/><project name=\"e\"/>")},
+                     {"notes.txt", "<not a manifest"}}
+            << manifest("<project name=\"a\"/><project name=\"e\" groups=\"local:10-extra\"/>"
+                        "<project name=\"b\" path=\"b-again\" groups=\"local:9-more\"/>");
+        QTest::newRow("a local manifest's include is read from the manifest checkout")
+            << Files{{"default.xml", manifest("<project name=\"a\"/>")}, {"extra/x.xml", doc("<project name=\"f\"/>")}}
+            << Files{{"x.xml", doc("<include name=\"extra/x.xml\" groups=\"more\"/>")}}
+            << manifest("<project name=\"a\"/><project name=\"f\" groups=\"more,local:x\"/>");
+        QTest::newRow("copyfile and linkfile are kept for the warning, also from an extension")
+            << Files{{"default.xml",
+                      manifest("<project name=\"a\"><copyfile src=\"s\" dest=\"d\"/><linkfile src=\"l\" dest=\"t\"/>"
+                               "</project><project name=\"gone\"><copyfile src=\"x\" dest=\"y\"/></project>"
+                               "<project name=\"b\"/><extend-project name=\"b\"><linkfile src=\"m\" dest=\"n\"/>"
+                               "</extend-project><remove-project name=\"gone\"/>")}}
+            << Files{}
+            << manifest("<project name=\"a\"><copyfile src=\"s\" dest=\"d\"/><linkfile src=\"l\" dest=\"t\"/>"
+                        "</project><project name=\"b\"><linkfile src=\"m\" dest=\"n\"/></project>");
+        QTest::newRow("what changes no project is ignored")
+            << Files{{"default.xml",
+                      manifest("<notice>read me</notice><manifest-server url=\"https://h/\"/>"
+                               "<project name=\"a\" clone-depth=\"1\" sync-c=\"true\"><annotation name=\"k\" value=\"v\"/>"
+                               "</project><repo-hooks in-project=\"a\" enabled-list=\"pre-upload\"/>"
+                               "<superproject name=\"super\"/><contactinfo bugurl=\"https://h/bugs\"/>"
+                               "<vendor-note text=\"x\"/>")}}
+            << Files{} << manifest("<project name=\"a\"/>");
+        QTest::newRow("a file the scanner leaves to the full reader after an include")
+            << Files{{"default.xml", manifest("<include name=\"a.xml\"/><remove-project name=\"p\"/>"
+                                              "<notice><![CDATA[<x>]]></notice><project name=\"p\" path=\"q\"/>")},
+                     {"a.xml", "<!DOCTYPE manifest [<!ENTITY n \"p\">]><manifest><project name=\"&n;\"/></manifest>"}}
+            << Files{} << manifest("<project name=\"p\" path=\"q\"/>");
+    }
+    void readsAsWrittenFlat()
+    {
+        QFETCH(Files, checkout);
+        QFETCH(Files, locals);
+        QFETCH(QByteArray, flat);
+        RepoManifest expected;
+        QVERIFY2(expected.parse(flat, QStringLiteral("file:///r/manifest")), qPrintable(expected.errorString()));
+        QVERIFY(!expected.projects().isEmpty());
+        QTemporaryDir dir;
+        RepoManifest parsed;
+        QVERIFY2(loadFrom(dir, checkout, locals, &parsed), qPrintable(parsed.errorString()));
+        QCOMPARE(describe(parsed), describe(expected));
+    }
+
+    void refusedWhenRead_data()
+    {
+        QTest::addColumn<Files>("checkout");
+        QTest::addColumn<Files>("locals");
+        QTest::addColumn<QString>("why");
+        const auto doc = [](const QByteArray &children) { return "<manifest>\n" + children + "\n</manifest>\n"; };
+        const auto main = [](const QByteArray &projects) { return Files{{"default.xml", manifest(projects)}}; };
+        const auto including = [&](const QByteArray &name, const QByteArray &included) {
+            return Files{{"default.xml", manifest("<include name=\"" + name + "\"/>")}, {"a.xml", doc(included)}};
+        };
+
+        QTest::newRow("include climbing out of the checkout")
+            << Files{{"default.xml", manifest("<include name=\"../outside.xml\"/>")},
+                     {"../outside.xml", doc("<project name=\"o\"/>")}}
+            << Files{} << "include \"../outside.xml\"";
+        QTest::newRow("include through a link out of the checkout")
+            << Files{{"default.xml", manifest("<include name=\"linked/x.xml\"/>")},
+                     {"linked", "link to ../elsewhere"}, {"../elsewhere/x.xml", doc("<project name=\"o\"/>")}}
+            << Files{} << "leads out of the manifest checkout";
+        QTest::newRow("absolute include") << main("<include name=\"/etc/hosts\"/>") << Files{} << "include \"/etc/hosts\"";
+        QTest::newRow("include into the checkout's git directory")
+            << main("<include name=\".git/config\"/>") << Files{} << "include \".git/config\"";
+        QTest::newRow("include of a missing file") << main("<include name=\"none.xml\"/>") << Files{} << "names no file";
+        QTest::newRow("include of a folder") << Files{{"default.xml", manifest("<include name=\"sub\"/>")},
+                                                      {"sub/x.xml", doc("")}}
+                                             << Files{} << "names no file";
+        QTest::newRow("include cycle") << Files{{"default.xml", manifest("<include name=\"a.xml\"/>")},
+                                                {"a.xml", doc("<include name=\"b.xml\"/>")},
+                                                {"b.xml", doc("<include name=\"a.xml\"/>")}}
+                                       << Files{} << "cycle";
+        QTest::newRow("the main manifest included again")
+            << including("a.xml", "<include name=\"default.xml\"/>") << Files{} << "cycle";
+        QTest::newRow("broken XML in an included file")
+            << including("a.xml", "<project name=\"a\">") << Files{} << "(in a.xml)";
+        QTest::newRow("broken local manifest")
+            << main("") << Files{{"x.xml", "<manifest><project></manifest>"}} << "local manifest x.xml";
+        QTest::newRow("remove-project without name or path")
+            << main("<project name=\"a\"/><remove-project/>") << Files{} << "names no project";
+        QTest::newRow("remove-project matching nothing")
+            << main("<project name=\"a\"/><remove-project name=\"b\"/>") << Files{} << "matches no project";
+        QTest::newRow("remove-project matching a project declared after it")
+            << main("<remove-project name=\"a\"/><project name=\"a\"/>") << Files{} << "matches no project";
+        QTest::newRow("extend-project matching nothing")
+            << main("<project name=\"a\"/><extend-project name=\"a\" path=\"b\" groups=\"g\"/>") << Files{}
+            << "matches no project";
+        QTest::newRow("extend-project moving several projects to one path")
+            << main("<project name=\"a\"/><project name=\"a\" path=\"b\"/><extend-project name=\"a\" dest-path=\"c\"/>")
+            << Files{} << "moves several projects";
+        QTest::newRow("extend-project base-rev differs")
+            << main("<project name=\"a\"/><extend-project name=\"a\" revision=\"v2\" base-rev=\"v1\"/>") << Files{}
+            << "expects revision \"v1\"";
+        QTest::newRow("remove-project base-rev differs")
+            << main("<project name=\"a\" revision=\"v3\"/><remove-project name=\"a\" base-rev=\"v1\"/>") << Files{}
+            << "expects revision \"v1\"";
+        QTest::newRow("submanifest") << main("<submanifest name=\"other\" project=\"x\"/>") << Files{}
+                                     << "<submanifest>";
+        QTest::newRow("project inside a project")
+            << main("<project name=\"a\"><project name=\"b\"/></project>") << Files{} << "sub-project";
+        QTest::newRow("included project climbing out")
+            << including("a.xml", "<project name=\"a\" path=\"../x\"/>") << Files{} << "path \"../x\"";
+        QTest::newRow("extended project moved into .repo")
+            << main("<project name=\"a\"/><extend-project name=\"a\" dest-path=\".repo/x\"/>") << Files{}
+            << "path \".repo/x\"";
+        QTest::newRow("two projects on one path through an include")
+            << including("a.xml", "<project name=\"b\" path=\"a\"/>") // the main one's is missing: add it
+            << Files{{"x.xml", doc("<project name=\"a\"/>")}} << "used by two projects";
+        QTest::newRow("extended project moved onto another's path")
+            << main("<project name=\"a\"/><project name=\"b\"/><extend-project name=\"a\" dest-path=\"b\"/>")
+            << Files{} << "used by two projects";
+        QTest::newRow("list separator in an included project")
+            << including("a.xml", "<project name=\"x :,: y\"/>") << Files{} << "list separator";
+        QTest::newRow("extended to an undeclared remote")
+            << main("<project name=\"a\"/><extend-project name=\"a\" remote=\"nowhere\"/>") << Files{}
+            << "names no declared remote";
+        QTest::newRow("local manifest project climbing out")
+            << main("") << Files{{"x.xml", doc("<project name=\"a\" path=\"/tmp/x\"/>")}} << "path \"/tmp/x\"";
+    }
+    void refusedWhenRead()
+    {
+        QFETCH(Files, checkout);
+        QFETCH(Files, locals);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        RepoManifest parsed;
+        QVERIFY(!loadFrom(dir, checkout, locals, &parsed));
+        QVERIFY2(parsed.errorString().contains(why), qPrintable(parsed.errorString()));
+        QVERIFY(parsed.projects().isEmpty());
+    }
+
+    // The size limit holds for every file read and for all of them together.
+    void sizeLimitOverFiles_data()
+    {
+        QTest::addColumn<int>("mainSize");
+        QTest::addColumn<int>("includedSize");
+        QTest::addColumn<int>("localSize");
+        QTest::addColumn<QString>("why"); // empty: accepted
+        const int limit = int(RepoManifest::kMaxFileSize);
+        QTest::newRow("an included file over the limit") << 1000 << limit + 1 << 0 << "larger than 16 MiB";
+        QTest::newRow("a local manifest over the limit") << 1000 << 0 << limit + 1 << "larger than 16 MiB";
+        QTest::newRow("main and included together over it") << limit / 2 << limit / 2 + 1 << 0 << "together";
+        QTest::newRow("main and local together over it") << limit / 2 << 0 << limit / 2 + 1 << "together";
+        QTest::newRow("all together at the limit") << limit / 2 << limit / 4 << limit / 4 << "";
+    }
+    void sizeLimitOverFiles()
+    {
+        QFETCH(int, mainSize);
+        QFETCH(int, includedSize);
+        QFETCH(int, localSize);
+        QFETCH(QString, why);
+        // A document of exactly size bytes, the rest a comment.
+        const auto padded = [](const QByteArray &children, int size) {
+            QByteArray xml = "<manifest>" + children + "<!--";
+            const QByteArray end = "--></manifest>";
+            return xml + QByteArray(size - xml.size() - end.size(), ' ') + end;
+        };
+        Files checkout{{"default.xml", padded("<remote name=\"origin\" fetch=\".\"/><default remote=\"origin\" "
+                                              "revision=\"master\"/><project name=\"a\"/>"
+                                              + QByteArray(includedSize ? "<include name=\"i.xml\"/>" : ""),
+                                              mainSize)}};
+        if (includedSize)
+            checkout.insert("i.xml", padded("<project name=\"b\"/>", includedSize));
+        Files locals;
+        if (localSize)
+            locals.insert("l.xml", padded("<project name=\"c\"/>", localSize));
+        QTemporaryDir dir;
+        RepoManifest parsed;
+        QCOMPARE(loadFrom(dir, checkout, locals, &parsed), why.isEmpty());
+        if (why.isEmpty())
+            QCOMPARE(parsed.projects().size(), 3);
+        else
+            QVERIFY2(parsed.errorString().contains(why), qPrintable(parsed.errorString()));
     }
 
     // Tens of megabytes would be read whole, at every `list`.

@@ -1,4 +1,5 @@
 #include "repofixture.h"
+#include "repolistoutput.h"
 #include "repotool.h"
 #include "repoworkspace.h"
 #include "testfiles.h"
@@ -184,6 +185,124 @@ private slots:
 
         QCOMPARE(run({"list", "-a", "-g", "tools"}),
                  QStringList({"tools/flasher :,: tools/flasher :,: file:///else/where/tools/flasher"}));
+    }
+
+    // The standard reading of includes, removals, extensions and local
+    // manifests: `list` prints what the same content written out in one
+    // file gives, for every group the program asks for, and `sync` finds
+    // the projects where the reading puts them.
+    void listThroughIncludesMatchesTheFlatManifest()
+    {
+        const QByteArray head = "<?xml version=\"1.0\"?>\n<manifest>\n<remote name=\"origin\" fetch=\".\"/>\n"
+                                "<default remote=\"origin\" revision=\"master\"/>\n";
+        m_fixture->setManifestXml(
+            head + "<project name=\"board-a/docs\" groups=\"board-a\"/>\n"
+                   "<project name=\"board-a/examples\" path=\"board-a/example code\" groups=\"board-a\"/>\n"
+                   "<include name=\"boards/b.xml\" groups=\"boards\"/>\n"
+                   "<remove-project name=\"tools/flasher\"/>\n"
+                   "<extend-project name=\"common/sdk\" groups=\"extra\"/>\n</manifest>\n");
+        QVERIFY(m_fixture->commitManifest());
+        QVERIFY(m_fixture->commitFiles(
+            RepoFixture::kManifestName,
+            {{"boards/b.xml", "<manifest>\n<project name=\"board-b/docs\" groups=\"board-b\"/>\n"
+                              "<include name=\"boards/common.xml\"/>\n</manifest>\n"},
+             {"boards/common.xml", "<manifest>\n<project name=\"common/sdk\" groups=\"common\"/>\n"
+                                   "<project name=\"tools/flasher\" groups=\"tools\"/>\n</manifest>\n"}}));
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(writeTestFile(workspaceFile(".repo/local_manifests/mine.xml"),
+                              "<manifest>\n<remove-project name=\"board-a/docs\"/>\n"
+                              "<project name=\"board-a/docs\" path=\"mine/docs\"/>\n</manifest>\n"));
+        const QList<QStringList> listings{{"-a"},
+                                          {"-a", "-g", "board-a"},
+                                          {"-a", "-g", "boards"},
+                                          {"-a", "-g", "extra"},
+                                          {"-a", "-g", "local:mine"},
+                                          {"-a", "-r", "docs"}};
+        QList<QStringList> read;
+        for (const QStringList &arguments : listings)
+            read << run(QStringList{"list"} + arguments);
+        QCOMPARE(read.first(), QStringList({line("board-a/examples", "board-a/example code"),
+                                            line("board-b/docs", "board-b/docs"), line("common/sdk", "common/sdk"),
+                                            line("board-a/docs", "mine/docs")}));
+        run({"sync", "board-b/docs", "board-a/docs"});
+        QCOMPARE(readFile(workspaceFile("mine/docs/README.md")), QByteArray("# board-a/docs\n"));
+        QVERIFY(!QFileInfo::exists(workspaceFile("board-a/docs")));
+        QVERIFY(failingRun({"sync", "tools/flasher"}).contains("not in the manifest"));
+
+        m_fixture->setManifestXml(
+            head + "<project name=\"board-a/examples\" path=\"board-a/example code\" groups=\"board-a\"/>\n"
+                   "<project name=\"board-b/docs\" groups=\"board-b,boards\"/>\n"
+                   "<project name=\"common/sdk\" groups=\"common,boards,extra\"/>\n"
+                   "<project name=\"board-a/docs\" path=\"mine/docs\" groups=\"local:mine\"/>\n</manifest>\n");
+        QVERIFY(m_fixture->commitManifest());
+        QVERIFY(QFile::remove(workspaceFile(".repo/local_manifests/mine.xml")));
+        run({"sync", RepoFixture::kManifestName});
+        QList<QStringList> flat;
+        for (const QStringList &arguments : listings)
+            flat << run(QStringList{"list"} + arguments);
+        QCOMPARE(read, flat);
+    }
+
+    // copyfile and linkfile are not carried out: one warning line each, on
+    // standard error, which the program does not read for `list`; what it
+    // reads stays the same lines.
+    void skippedElementsAreWarnedOfApart()
+    {
+        QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
+        xml.replace("path=\"board-a/docs\" groups=\"board-a\"/>",
+                    "path=\"board-a/docs\" groups=\"board-a\"><copyfile src=\"README.md\" dest=\"top.md\"/>"
+                    "<linkfile src=\"README.md\" dest=\"link.md\"/></project>");
+        m_fixture->setManifestXml(xml);
+        QVERIFY(m_fixture->commitManifest());
+        QVERIFY(m_fixture->initWorkspace());
+        const QStringList warnings{
+            "warning: project board-a/docs: <copyfile src=\"README.md\" dest=\"top.md\"> is not carried out",
+            "warning: project board-a/docs: <linkfile src=\"README.md\" dest=\"link.md\"> is not carried out"};
+
+        QByteArray output;
+        QByteArray errors;
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-g", "board-a"}, &output, &errors), 0);
+        QCOMPARE(QString::fromUtf8(errors).split("\r\n", Qt::SkipEmptyParts), warnings);
+        QStringList listed;
+        for (const RepoListEntry &entry : RepoListOutput::parse(QString::fromUtf8(output)))
+            listed << entry.path;
+        QCOMPARE(listed, QStringList({"board-a/docs", "board-a/example code", "common/sdk"}));
+        // A listing without that project has nothing to warn of.
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-g", "tools"}, &output, &errors), 0);
+        QCOMPARE(errors, QByteArray());
+
+        QCOMPARE(m_fixture->runTool({"sync", "board-a/docs"}, &output, &errors), 0);
+        QCOMPARE(QString::fromUtf8(errors).split("\r\n", Qt::SkipEmptyParts), warnings);
+        QVERIFY(QFileInfo(workspaceFile("board-a/docs/README.md")).isFile());
+        QVERIFY(!QFileInfo::exists(workspaceFile("top.md")) && !QFileInfo(workspaceFile("link.md")).isSymLink());
+    }
+
+    // A local manifest is never ignored: the old single file is refused,
+    // and what the local manifests declare is checked like the rest.
+    void localManifestsAreReadOrRefused_data()
+    {
+        QTest::addColumn<QString>("file"); // under .repo
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("why");
+        QTest::newRow("the old single local manifest")
+            << "local_manifest.xml" << QByteArray("<manifest/>") << QByteArray("local_manifest.xml is not read");
+        QTest::newRow("a project climbing out")
+            << "local_manifests/x.xml" << QByteArray("<manifest><project name=\"common/sdk\" path=\"../out\"/></manifest>")
+            << QByteArray("path \"../out\"");
+        QTest::newRow("a removal matching nothing")
+            << "local_manifests/x.xml" << QByteArray("<manifest><remove-project name=\"no/such\"/></manifest>")
+            << QByteArray("matches no project");
+    }
+    void localManifestsAreReadOrRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, why);
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(writeTestFile(workspaceFile(".repo/" + file), content));
+        QVERIFY2(failingRun({"list", "-a"}).contains(why), qPrintable(file));
+        QVERIFY(failingRun({"sync", "common/sdk"}).contains(why));
+        QVERIFY(!QFileInfo::exists(workspaceFile("common/sdk")));
     }
 
     void syncCreatesTheLayoutWithProgress()
@@ -414,6 +533,50 @@ private slots:
         const QStringList before = treeSnapshot(appDir);
 
         const QByteArray errors = failingRun({"sync", "--force-sync", "common/sdk"});
+        QVERIFY2(errors.contains("manifest refused") && errors.contains("installation"), errors.constData());
+        failingRun({"list", "-a"});
+        QCOMPARE(treeSnapshot(appDir), before);
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects")));
+    }
+
+    // The installation stays out of reach whichever way a project gets its
+    // path: an include, an extension's dest-path or a local manifest.
+    void projectsMovedOverTheInstallationAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("mainChild"); // appended to the standard manifest
+        QTest::addColumn<QByteArray>("included");  // boards/x.xml
+        QTest::addColumn<QByteArray>("local");     // .repo/local_manifests/x.xml
+        QTest::newRow("an extension moving a project onto it")
+            << QByteArray("<extend-project name=\"common/sdk\" dest-path=\"Korvan\"/>") << QByteArray() << QByteArray();
+        QTest::newRow("an included project inside it")
+            << QByteArray("<include name=\"boards/x.xml\"/>")
+            << QByteArray("<manifest><project name=\"board-b/docs\" path=\"Korvan/repo_bin\"/></manifest>")
+            << QByteArray();
+        QTest::newRow("a local manifest's project on it, after removing the one there")
+            << QByteArray() << QByteArray()
+            << QByteArray("<manifest><remove-project name=\"common/sdk\"/>"
+                          "<project name=\"common/sdk\" path=\"Korvan\"/></manifest>");
+    }
+    void projectsMovedOverTheInstallationAreRefused()
+    {
+        QFETCH(QByteArray, mainChild);
+        QFETCH(QByteArray, included);
+        QFETCH(QByteArray, local);
+        const QString appDir = workspaceFile("Korvan");
+        QVERIFY2(m_fixture->useInstalledTool(appDir), qPrintable(m_fixture->errorString()));
+        QVERIFY(m_fixture->commitFiles("common/sdk", {{"repo_bin/repo", "#!/bin/sh\necho replaced\n"}}));
+        QVERIFY(m_fixture->initWorkspace());
+        QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
+        xml.replace("</manifest>", mainChild + "</manifest>");
+        m_fixture->setManifestXml(xml);
+        QVERIFY(m_fixture->commitManifest());
+        if (!included.isEmpty())
+            QVERIFY(m_fixture->commitFiles(RepoFixture::kManifestName, {{"boards/x.xml", included}}));
+        if (!local.isEmpty())
+            QVERIFY(writeTestFile(workspaceFile(".repo/local_manifests/x.xml"), local));
+        const QStringList before = treeSnapshot(appDir);
+
+        const QByteArray errors = failingRun({"sync", "--force-sync", "common/sdk", "board-b/docs"});
         QVERIFY2(errors.contains("manifest refused") && errors.contains("installation"), errors.constData());
         failingRun({"list", "-a"});
         QCOMPARE(treeSnapshot(appDir), before);

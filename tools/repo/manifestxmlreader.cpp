@@ -130,7 +130,7 @@ public:
         bool empty = false;
         if (!startsWith("<") || !startTag(&m_child, &empty))
             return false;
-        if (!visit(m_child, true)) {
+        if (!visit(m_child, 0)) {
             *stopped = true;
             return false;
         }
@@ -156,11 +156,11 @@ public:
                 if (!comment())
                     return false;
             } else {
-                const bool child = open.size() == 1;
-                ManifestElementView *element = child ? &m_child : &m_nested;
+                const int depth = int(open.size());
+                ManifestElementView *element = depth == 1 ? &m_child : &m_nested;
                 if (!startTag(element, &empty))
                     return false;
-                if (child && !visit(*element, false)) {
+                if (depth <= ManifestXmlReader::kDeepestVisited && !visit(*element, depth)) {
                     *stopped = true;
                     return false;
                 }
@@ -450,8 +450,8 @@ private:
         }
     }
 
-    ManifestElementView m_child;  // the root, then each of its children: what the visitor sees
-    ManifestElementView m_nested; // elements below the children, read only to check them
+    ManifestElementView m_child;  // the root, then each of its children
+    ManifestElementView m_nested; // elements below the children
     const char *m_at;
     const char *m_end;
 };
@@ -501,8 +501,8 @@ QString ManifestElement::attribute(const char *attributeName) const
 
 ManifestXmlReader::Scan ManifestXmlReader::scanPlainForm(const QByteArray &data, const Visitor &visit)
 {
-    return scanPlainViews(data, [&visit](const ManifestElementView &element, bool isRoot) {
-        return visit(element.toElement(), isRoot);
+    return scanPlainViews(data, [&visit](const ManifestElementView &element, int depth) {
+        return visit(element.toElement(), depth);
     });
 }
 
@@ -518,21 +518,28 @@ bool ManifestXmlReader::readWithQt(const QByteArray &data, const Visitor &visit)
 {
     m_error.clear();
     QXmlStreamReader xml(data);
-    bool sawRoot = false;
-    while (xml.readNextStartElement()) {
+    const auto visitCurrent = [&xml, &visit](int depth) {
         ManifestElement element;
         element.name = xml.name().toString();
         const QXmlStreamAttributes attributes = xml.attributes();
         element.attributes.reserve(attributes.size());
         for (const QXmlStreamAttribute &attribute : attributes)
             element.attributes.emplace_back(attribute.qualifiedName().toString(), attribute.value().toString());
-        if (!visit(element, !sawRoot))
+        return visit(element, depth);
+    };
+    // Each level's loop ends at its parent's end tag (or an error).
+    if (xml.readNextStartElement()) {
+        if (!visitCurrent(0))
             return false;
-        if (!sawRoot) {
-            sawRoot = true;
-            continue; // descend into the root
+        while (xml.readNextStartElement()) {
+            if (!visitCurrent(1))
+                return false;
+            while (xml.readNextStartElement()) {
+                if (!visitCurrent(2))
+                    return false;
+                xml.skipCurrentElement();
+            }
         }
-        xml.skipCurrentElement();
     }
     if (xml.hasError()) {
         m_error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
@@ -544,7 +551,7 @@ bool ManifestXmlReader::readWithQt(const QByteArray &data, const Visitor &visit)
 bool ManifestXmlReader::read(const QByteArray &data, const Visitor &visit, const std::function<void()> &restart)
 {
     return read(
-        data, [&visit](const ManifestElementView &element, bool isRoot) { return visit(element.toElement(), isRoot); },
+        data, [&visit](const ManifestElementView &element, int depth) { return visit(element.toElement(), depth); },
         visit, restart);
 }
 

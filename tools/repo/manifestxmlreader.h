@@ -49,9 +49,10 @@ struct ManifestElementView
     ManifestElement toElement() const;
 };
 
-// Reads a manifest document: its root element, then every child of the root
-// in document order (their own children are read only to check the
-// document). Nothing after the root's end tag is read.
+// Reads a manifest document: its root element (depth 0), every child of the
+// root (depth 1) and every child of those (depth 2, such as a project's
+// <copyfile>), in document order; deeper elements are read only to check the
+// document. Nothing after the root's end tag is read.
 //
 // Manifests are read at every `list`, and real ones hold thousands of
 // projects, so the plain form they are written in (UTF-8, elements with
@@ -64,10 +65,13 @@ class ManifestXmlReader
 {
 public:
     // visit returns false to stop reading.
-    using Visitor = std::function<bool(const ManifestElement &element, bool isRoot)>;
-    using ViewVisitor = std::function<bool(const ManifestElementView &element, bool isRoot)>;
+    // depth: 0 for the root, 1 for its children, 2 for theirs. An element
+    // at depth 2 belongs to the last element visited at depth 1.
+    using Visitor = std::function<bool(const ManifestElement &element, int depth)>;
+    using ViewVisitor = std::function<bool(const ManifestElementView &element, int depth)>;
+    static constexpr int kDeepestVisited = 2;
 
-    // Calls visit for the root and each of its children as they are read.
+    // Calls visit for each element down to kDeepestVisited as it is read.
     // When the scanner gives up part-way, restart is called and the
     // document is read again from its start by the full reader (visit may
     // so see the first elements twice; what it built must go at restart).

@@ -5,14 +5,18 @@
 #include "repopathcheck.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStringMatcher>
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <memory>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -92,6 +96,490 @@ QString normalisedPath(const QString &path)
     return (absolute ? QStringLiteral("/") : QString()) + kept.join(QLatin1Char('/'));
 }
 
+
+// A yes/no attribute as the standard reads it; anything else is no.
+bool isTrue(const QString &value)
+{
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
+}
+
+// An element as messages and warnings show it: <name a="1" b="2">.
+QString elementText(const ManifestElement &element)
+{
+    QString text = QLatin1Char('<') + element.name;
+    for (const auto &[name, value] : element.attributes)
+        text += QStringLiteral(" %1=\"%2\"").arg(name, value);
+    return text + QLatin1Char('>');
+}
+
+QString elementText(const ManifestElementView &element)
+{
+    return elementText(element.toElement());
+}
+
+QString totalSizeProblem()
+{
+    return QStringLiteral("the manifest and the files it reads are larger than %1 MiB together")
+        .arg(RepoManifest::kMaxTotalSize / (1024 * 1024));
+}
+
+// A manifest file, unless it is larger than a manifest may be (*why says so,
+// or why the file cannot be read).
+QByteArray readManifestFile(const QString &path, QString *why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("cannot read the manifest %1: %2").arg(path, file.errorString());
+        return QByteArray();
+    }
+    // Read at most one byte past the limit, whatever size the file claims.
+    const qint64 limit = RepoManifest::kMaxFileSize;
+    const QByteArray data = file.size() > limit ? QByteArray() : file.read(limit + 1);
+    if (file.size() > limit || data.size() > limit) {
+        *why = QStringLiteral("the manifest %1 is larger than %2 MiB").arg(path).arg(limit / (1024 * 1024));
+        return QByteArray();
+    }
+    return data;
+}
+
+// One reading of a manifest's documents in order, each included file in its
+// place: the projects as declared (remote and revision as the elements give
+// them, resolved once every remote and the default are known, as the
+// standard resolves them), with removals and extensions applied as they
+// come.
+class ManifestReading
+{
+public:
+    enum class Outcome { Read, Refused, Restart };
+
+    // fullyRead: documents for the full reader (the scanner gave up on them
+    // in an earlier reading); files: what has been loaded, kept across
+    // readings.
+    ManifestReading(const QString &includeRoot, const QSet<QString> &fullyRead, QHash<QString, QByteArray> *files)
+        : m_includeRoot(includeRoot)
+        , m_fullyRead(fullyRead)
+        , m_files(files)
+    {
+        if (!includeRoot.isEmpty())
+            m_canonicalRoot = QFileInfo(includeRoot).canonicalFilePath();
+    }
+
+    // One top-level document: the main manifest or a local one.
+    Outcome readTopLevel(const QByteArray &data, const QString &key, const QString &label, const QString &localGroup)
+    {
+        if (!addSize(data.size()))
+            return m_outcome;
+        Scope scope;
+        if (!localGroup.isEmpty())
+            scope.groups << localGroup;
+        if (!key.isEmpty()) {
+            m_readFiles.insert(key);
+            m_open << key;
+        }
+        readDocument(data, key, label, scope);
+        if (!key.isEmpty())
+            m_open.removeLast();
+        return m_outcome;
+    }
+
+    QString error() const { return m_error; }
+    QString restartKey() const { return m_restartKey; }
+
+    // Resolves what waited for every remote and the default, checks base-rev
+    // and leaves the projects that were not removed, in document order.
+    bool finish()
+    {
+        for (const RevisionCheck &check : qAsConst(m_revisionChecks)) {
+            const QString revision = effectiveRevision(check.revision, check.revisionRemote);
+            if (revision != check.baseRevision)
+                return refuse(QStringLiteral("%1 expects revision \"%2\" of project \"%3\", which has \"%4\"")
+                                  .arg(check.element, check.baseRevision, check.project, revision));
+        }
+        // A project given another remote by <extend-project> keeps the
+        // revision it had from its first remote, as in the standard.
+        for (auto from = m_revisionRemote.cbegin(); from != m_revisionRemote.cend(); ++from) {
+            RepoProject &project = m_projects[from.key()];
+            if (project.revision.isEmpty())
+                project.revision = effectiveRevision(QString(), from.value());
+        }
+        if (!m_removed.isEmpty()) {
+            int kept = 0;
+            for (int index = 0; index < m_projects.size(); ++index) {
+                if (!isRemoved(index))
+                    m_projects[kept++] = std::move(m_projects[index]);
+            }
+            m_projects.resize(kept);
+        }
+        return true;
+    }
+
+    QVector<RepoProject> m_projects;
+    QHash<QString, Remote> m_remotes;
+    QString m_defaultRemote;
+    QString m_defaultRevision;
+    QString m_defaultUpstream;
+    QString m_defaultDestBranch;
+
+private:
+    // What a file passes to the projects it declares.
+    struct Scope
+    {
+        QStringList groups; // of the includes (and local manifest) it was read through
+        QString revision;   // of the include that read it: for projects that give none
+    };
+    // The element at depth 1 whose children are read.
+    enum class Parent { Other, Project, Extension };
+    // base-rev: checked once every remote and the default are known.
+    struct RevisionCheck
+    {
+        QString element;
+        QString project;
+        QString revision; // as the project had it then
+        QString revisionRemote;
+        QString baseRevision;
+    };
+
+    bool refuse(const QString &message)
+    {
+        m_error = m_label.isEmpty() ? message : QStringLiteral("%1 (in %2)").arg(message, m_label);
+        m_outcome = Outcome::Refused;
+        return false;
+    }
+
+    bool addSize(qint64 size)
+    {
+        m_totalSize += size;
+        if (m_totalSize <= RepoManifest::kMaxTotalSize)
+            return true;
+        return refuse(QStringLiteral("the manifest and the files it reads are larger than %1 MiB together")
+                          .arg(RepoManifest::kMaxTotalSize / (1024 * 1024)));
+    }
+
+    bool readDocument(const QByteArray &data, const QString &key, const QString &label, const Scope &scope)
+    {
+        const QString outerLabel = std::exchange(m_label, label);
+        const Scope *outerScope = std::exchange(m_scope, &scope);
+        const auto restore = qScopeGuard([&] {
+            m_label = outerLabel;
+            m_scope = outerScope;
+            m_parent = Parent::Other;
+        });
+        m_parent = Parent::Other;
+        bool sawRoot = false;
+        const auto visit = [this, &sawRoot](const auto &element, int depth) {
+            if (depth == 0) {
+                if (element.name != QLatin1String("manifest"))
+                    return refuse(QStringLiteral("the manifest's root element is not <manifest>"));
+                sawRoot = true;
+                return true;
+            }
+            return depth == 1 ? visitChild(element) : visitGrandchild(element);
+        };
+        if (m_fullyRead.contains(key)) {
+            ManifestXmlReader reader;
+            if (!reader.readWithQt(data, visit)) {
+                if (m_outcome != Outcome::Read)
+                    return false; // the visitor said why
+                return refuse(QStringLiteral("the manifest is not well-formed XML (%1)").arg(reader.errorString()));
+            }
+        } else {
+            switch (ManifestXmlReader::scanPlainViews(data, visit)) {
+            case ManifestXmlReader::Scan::Complete:
+                break;
+            case ManifestXmlReader::Scan::Stopped:
+                return false;
+            case ManifestXmlReader::Scan::NotPlain:
+                // Read again from the start with the full reader for this
+                // file: what it has passed on so far may have been acted on.
+                m_restartKey = key;
+                m_outcome = Outcome::Restart;
+                return false;
+            }
+        }
+        if (!sawRoot)
+            return refuse(QStringLiteral("the manifest is empty"));
+        return true;
+    }
+
+    template <typename Element>
+    bool visitChild(const Element &element)
+    {
+        m_parent = Parent::Other;
+        const auto &name = element.name;
+        if (name == QLatin1String("project"))
+            return declareProject(element);
+        if (name == QLatin1String("remote")) {
+            const QString remoteName = element.attribute("name");
+            if (const QString why = RepoPathCheck::remoteNameProblem(remoteName); !why.isEmpty())
+                return refuse(QStringLiteral("remote name \"%1\" %2").arg(remoteName, why));
+            if (m_remotes.contains(remoteName))
+                return refuse(QStringLiteral("remote \"%1\" is declared twice").arg(remoteName));
+            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString()};
+            if (const QString why = RepoPathCheck::urlProblem(remote.fetch); !why.isEmpty())
+                return refuse(QStringLiteral("fetch address of remote \"%1\" %2").arg(remoteName, why));
+            m_remotes.insert(remoteName, remote);
+        } else if (name == QLatin1String("default")) {
+            m_defaultRemote = element.attribute("remote");
+            m_defaultRevision = element.attribute("revision");
+            m_defaultUpstream = element.attribute("upstream");
+            m_defaultDestBranch = element.attribute("dest-branch");
+        } else if (name == QLatin1String("include")) {
+            return include(element);
+        } else if (name == QLatin1String("remove-project")) {
+            return removeProjects(element);
+        } else if (name == QLatin1String("extend-project")) {
+            return extendProjects(element);
+        } else if (name == QLatin1String("submanifest")) {
+            return refuse(QStringLiteral("<submanifest> (the projects of another manifest) is not supported"));
+        }
+        return true;
+    }
+
+    template <typename Element>
+    bool visitGrandchild(const Element &element)
+    {
+        if (m_parent == Parent::Other)
+            return true;
+        const auto &name = element.name;
+        if (name == QLatin1String("copyfile") || name == QLatin1String("linkfile")) {
+            const QString text = elementText(element);
+            if (m_parent == Parent::Project) {
+                m_projects.last().skippedElements << text;
+            } else {
+                for (const int index : qAsConst(m_extended))
+                    m_projects[index].skippedElements << text;
+            }
+        } else if (name == QLatin1String("project")) {
+            return refuse(QStringLiteral("<project> inside a project (a sub-project) is not supported"));
+        }
+        return true;
+    }
+
+    template <typename Element>
+    bool declareProject(const Element &element)
+    {
+        RepoProject project;
+        project.name = element.attribute("name");
+        project.path = element.attribute("path");
+        if (project.path.isEmpty())
+            project.path = project.name;
+        // Projects share a few groups values: each is split and kept once
+        // (thousands of copies of the same list cost fresh memory).
+        const QString groups = element.attribute("groups");
+        auto split = m_groupLists.constFind(groups);
+        if (split == m_groupLists.cend())
+            split = m_groupLists.insert(groups, RepoProject::splitGroups(groups));
+        project.groups = *split;
+        project.groups << m_scope->groups;
+        project.remote = element.attribute("remote");
+        project.revision = element.attribute("revision");
+        if (project.revision.isEmpty())
+            project.revision = m_scope->revision;
+        project.upstream = element.attribute("upstream");
+        project.destBranch = element.attribute("dest-branch");
+        if (m_indexed)
+            index(m_projects.size(), project);
+        m_projects << std::move(project);
+        m_parent = Parent::Project;
+        return true;
+    }
+
+    template <typename Element>
+    bool include(const Element &element)
+    {
+        const QString name = element.attribute("name");
+        const QString what = QStringLiteral("include \"%1\"").arg(name);
+        if (const QString why = RepoPathCheck::projectPathProblem(name); !why.isEmpty())
+            return refuse(QStringLiteral("%1 %2").arg(what, why));
+        if (m_canonicalRoot.isEmpty())
+            return refuse(QStringLiteral("%1: there is no manifest checkout to read it from").arg(what));
+        const QFileInfo file(m_includeRoot + QLatin1Char('/') + name);
+        const QString key = file.canonicalFilePath();
+        if (key.isEmpty() || !file.isFile())
+            return refuse(QStringLiteral("%1 names no file of the manifest checkout").arg(what));
+        if (!key.startsWith(m_canonicalRoot + QLatin1Char('/')))
+            return refuse(QStringLiteral("%1 leads out of the manifest checkout").arg(what));
+        if (m_open.contains(key))
+            return refuse(QStringLiteral("%1 is a cycle: the file is being read already").arg(what));
+        if (m_readFiles.contains(key))
+            return true; // each file once
+        m_readFiles.insert(key);
+
+        auto data = m_files->constFind(key);
+        if (data == m_files->cend()) {
+            QString why;
+            const QByteArray read = readManifestFile(key, &why);
+            if (!why.isEmpty())
+                return refuse(why);
+            data = m_files->insert(key, read);
+        }
+        if (!addSize(data->size()))
+            return false;
+
+        Scope scope;
+        scope.groups = RepoProject::splitGroups(element.attribute("groups")) + m_scope->groups;
+        scope.revision = element.attribute("revision");
+        m_open << key;
+        const bool read = readDocument(*data, key, name, scope);
+        m_open.removeLast();
+        return read;
+    }
+
+    // The projects matching an element's name and path (either may be
+    // empty, not both), in document order.
+    QVector<int> matching(const QString &name, const QString &path)
+    {
+        if (!m_indexed) {
+            m_indexed = true;
+            for (int at = 0; at < m_projects.size(); ++at) {
+                if (!isRemoved(at))
+                    index(at, m_projects.at(at));
+            }
+        }
+        QVector<int> found = name.isEmpty() ? m_byPath.value(path) : m_byName.value(name);
+        if (!name.isEmpty() && !path.isEmpty()) {
+            found.erase(std::remove_if(found.begin(), found.end(),
+                                       [&](int at) { return keyOf(m_projects.at(at).path) != path; }),
+                        found.end());
+        }
+        return found;
+    }
+
+    template <typename Element>
+    bool removeProjects(const Element &element)
+    {
+        const QString name = keyOf(element.attribute("name"));
+        const QString path = keyOf(element.attribute("path"));
+        if (name.isEmpty() && path.isEmpty())
+            return refuse(QStringLiteral("<remove-project> names no project (it needs a name, a path or both)"));
+        const QVector<int> found = matching(name, path);
+        if (found.isEmpty() && !isTrue(element.attribute("optional")))
+            return refuse(QStringLiteral("%1 matches no project").arg(elementText(element)));
+        const QString baseRevision = element.attribute("base-rev");
+        for (const int at : found) {
+            if (!baseRevision.isEmpty())
+                checkBaseRevision(element, at, baseRevision);
+            if (m_removed.size() < m_projects.size())
+                m_removed.resize(m_projects.size());
+            m_removed[at] = true;
+            unindex(&m_byName, keyOf(m_projects.at(at).name), at);
+            unindex(&m_byPath, keyOf(m_projects.at(at).path), at);
+        }
+        return true;
+    }
+
+    template <typename Element>
+    bool extendProjects(const Element &element)
+    {
+        const QString name = keyOf(element.attribute("name"));
+        if (name.isEmpty())
+            return refuse(QStringLiteral("<extend-project> names no project"));
+        const QString path = keyOf(element.attribute("path"));
+        const QString destPath = element.attribute("dest-path");
+        m_extended = matching(name, path);
+        if (m_extended.isEmpty())
+            return refuse(QStringLiteral("%1 matches no project").arg(elementText(element)));
+        if (!destPath.isEmpty() && path.isEmpty() && m_byName.value(name).size() > 1)
+            return refuse(QStringLiteral("%1 moves several projects to one path").arg(elementText(element)));
+        const QStringList groups = RepoProject::splitGroups(element.attribute("groups"));
+        const QString revision = element.attribute("revision");
+        const QString remote = element.attribute("remote");
+        const QString upstream = element.attribute("upstream");
+        const QString destBranch = element.attribute("dest-branch");
+        const QString baseRevision = element.attribute("base-rev");
+        for (const int at : qAsConst(m_extended)) {
+            RepoProject &project = m_projects[at];
+            project.groups << groups;
+            if (!revision.isEmpty()) {
+                if (!baseRevision.isEmpty())
+                    checkBaseRevision(element, at, baseRevision);
+                project.revision = revision;
+                m_revisionRemote.remove(at);
+            }
+            if (!remote.isEmpty()) {
+                if (project.revision.isEmpty() && !m_revisionRemote.contains(at))
+                    m_revisionRemote.insert(at, project.remote);
+                project.remote = remote;
+            }
+            if (!upstream.isEmpty())
+                project.upstream = upstream;
+            if (!destBranch.isEmpty())
+                project.destBranch = destBranch;
+            if (!destPath.isEmpty()) {
+                unindex(&m_byPath, keyOf(project.path), at);
+                project.path = destPath;
+                m_byPath[keyOf(project.path)] << at;
+            }
+        }
+        m_parent = Parent::Extension;
+        return true;
+    }
+
+    template <typename Element>
+    void checkBaseRevision(const Element &element, int at, const QString &baseRevision)
+    {
+        const RepoProject &project = m_projects.at(at);
+        m_revisionChecks << RevisionCheck{elementText(element), project.name, project.revision,
+                                          m_revisionRemote.value(at, project.remote), baseRevision};
+    }
+
+    // The revision of a project that declares revision (maybe none) and
+    // takes the revision of remoteName (empty: the default remote).
+    QString effectiveRevision(const QString &revision, const QString &remoteName) const
+    {
+        if (!revision.isEmpty())
+            return revision;
+        const QString remote = remoteName.isEmpty() ? m_defaultRemote : remoteName;
+        const QString ofRemote = m_remotes.value(remote).revision;
+        return ofRemote.isEmpty() ? m_defaultRevision : ofRemote;
+    }
+
+    bool isRemoved(int at) const { return at < m_removed.size() && m_removed.at(at); }
+
+    void index(int at, const RepoProject &project)
+    {
+        m_byName[keyOf(project.name)] << at;
+        m_byPath[keyOf(project.path)] << at;
+    }
+
+    static void unindex(QHash<QString, QVector<int>> *index, const QString &key, int at)
+    {
+        const auto entry = index->find(key);
+        if (entry != index->end())
+            entry->removeOne(at);
+    }
+
+    // Names and paths as <remove-project> and <extend-project> match them.
+    static QString keyOf(const QString &value) { return withoutTrailingSlashes(value); }
+
+    const QString m_includeRoot;
+    QString m_canonicalRoot;
+    const QSet<QString> &m_fullyRead;
+    QHash<QString, QByteArray> *m_files;
+
+    Outcome m_outcome = Outcome::Read;
+    QString m_error;
+    QString m_restartKey;
+    qint64 m_totalSize = 0;
+    QSet<QString> m_readFiles;
+    QStringList m_open; // the includes being read, outermost first
+    QString m_label;
+    const Scope *m_scope = nullptr;
+    Parent m_parent = Parent::Other;
+    QVector<int> m_extended; // by the last <extend-project>
+
+    QHash<QString, QStringList> m_groupLists;
+    QVector<bool> m_removed; // by index; shorter than m_projects when the rest are not
+    // Built at the first removal or extension: most manifests have none.
+    bool m_indexed = false;
+    QHash<QString, QVector<int>> m_byName;
+    QHash<QString, QVector<int>> m_byPath;
+    // Projects whose revision comes from another remote than their own.
+    QHash<int, QString> m_revisionRemote;
+    QVector<RevisionCheck> m_revisionChecks;
+};
+
 } // namespace
 
 QString resolveFetchUrl(const QString &manifestUrl, const QString &fetch)
@@ -130,92 +618,88 @@ bool RepoManifest::fail(const QString &message)
     return false;
 }
 
-bool RepoManifest::load(const QString &filePath, const QString &manifestUrl)
+bool RepoManifest::load(const QString &filePath, const QString &manifestUrl, const QStringList &localManifests)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read the manifest %1: %2").arg(filePath, file.errorString()));
-    // Read at most one byte past the limit, whatever size the file claims.
-    const QByteArray data = file.size() > kMaxFileSize ? QByteArray() : file.read(kMaxFileSize + 1);
-    if (file.size() > kMaxFileSize || data.size() > kMaxFileSize)
-        return fail(QStringLiteral("the manifest %1 is larger than %2 MiB")
-                        .arg(filePath)
-                        .arg(kMaxFileSize / (1024 * 1024)));
-    return parse(data, manifestUrl);
+    QVector<Document> documents;
+    qint64 total = 0;
+    for (const QString &path : QStringList(filePath) + localManifests) {
+        Document document;
+        QString why;
+        document.data = readManifestFile(path, &why);
+        if (!why.isEmpty())
+            return fail(why);
+        total += document.data.size();
+        if (total > kMaxTotalSize)
+            return fail(totalSizeProblem());
+        const QFileInfo file(path);
+        document.key = file.canonicalFilePath();
+        if (!documents.isEmpty()) {
+            document.label = QStringLiteral("local manifest %1").arg(file.fileName());
+            document.localGroup = QLatin1String(kLocalGroupPrefix) + file.completeBaseName();
+        }
+        documents << document;
+    }
+    return read(documents, manifestUrl, QFileInfo(filePath).absolutePath());
 }
 
-bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
+bool RepoManifest::localManifestFiles(const QString &folder, QStringList *files)
+{
+    files->clear();
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return true;
+    if (!info.isDir() || !info.isReadable())
+        return false;
+    // By name as the standard sorts it (code points, not the locale).
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.xml")},
+                                               QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    for (const QString &name : qAsConst(names))
+        *files << folder + QLatin1Char('/') + name;
+    return true;
+}
+
+bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl, const QString &includeRoot)
+{
+    return read({Document{QString(), data, QString(), QString()}}, manifestUrl, includeRoot);
+}
+
+bool RepoManifest::read(const QVector<Document> &documents, const QString &manifestUrl, const QString &includeRoot)
 {
     m_projects.clear();
     m_pathOrder.clear();
     m_error.clear();
 
-    QHash<QString, Remote> remotes;
-    QString defaultRemote;
-    QString defaultRevision;
-    QHash<QString, QStringList> groupLists;
-    // Projects as declared: remote and revision as the element gives them,
-    // resolved once every remote and the default are known.
-    m_projects.reserve(countTags("project", data));
-    bool sawManifest = false;
-
-    const auto restart = [&] {
-        remotes.clear();
-        defaultRemote.clear();
-        defaultRevision.clear();
-        m_projects.clear();
-        sawManifest = false;
-    };
-    // For the scanner's elements and the full reader's alike.
-    const auto visit = [&](const auto &element, bool isRoot) {
-        if (isRoot) {
-            if (element.name != QLatin1String("manifest"))
-                return fail(QStringLiteral("the manifest's root element is not <manifest>"));
-            sawManifest = true;
-            return true;
+    // A document the scanner gives up on part-way is read again from the
+    // start, with every document before it, the full reader taking that one.
+    QSet<QString> fullyRead;
+    QHash<QString, QByteArray> files; // included files, loaded once
+    std::unique_ptr<ManifestReading> reading;
+    for (bool again = true; again;) {
+        again = false;
+        reading = std::make_unique<ManifestReading>(includeRoot, fullyRead, &files);
+        reading->m_projects.reserve(countTags("project", documents.first().data));
+        for (const Document &document : documents) {
+            const auto outcome = reading->readTopLevel(document.data, document.key, document.label,
+                                                       document.localGroup);
+            if (outcome == ManifestReading::Outcome::Refused)
+                return fail(reading->error());
+            if (outcome == ManifestReading::Outcome::Restart) {
+                // Each document is handed over at most once: this ends.
+                again = !fullyRead.contains(reading->restartKey());
+                if (!again)
+                    return fail(QStringLiteral("the manifest cannot be read"));
+                fullyRead.insert(reading->restartKey());
+                break;
+            }
         }
-        if (element.name == QLatin1String("remote")) {
-            const QString name = element.attribute("name");
-            if (const QString why = RepoPathCheck::remoteNameProblem(name); !why.isEmpty())
-                return fail(QStringLiteral("remote name \"%1\" %2").arg(name, why));
-            if (remotes.contains(name))
-                return fail(QStringLiteral("remote \"%1\" is declared twice").arg(name));
-            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString()};
-            if (const QString why = RepoPathCheck::urlProblem(remote.fetch); !why.isEmpty())
-                return fail(QStringLiteral("fetch address of remote \"%1\" %2").arg(name, why));
-            remotes.insert(name, remote);
-        } else if (element.name == QLatin1String("default")) {
-            defaultRemote = element.attribute("remote");
-            defaultRevision = element.attribute("revision");
-        } else if (element.name == QLatin1String("project")) {
-            RepoProject project;
-            project.name = element.attribute("name");
-            project.path = element.attribute("path");
-            if (project.path.isEmpty())
-                project.path = project.name;
-            // Projects share a few groups values: each is split and kept once
-            // (thousands of copies of the same list cost fresh memory).
-            const QString groups = element.attribute("groups");
-            auto split = groupLists.constFind(groups);
-            if (split == groupLists.cend())
-                split = groupLists.insert(groups, RepoProject::splitGroups(groups));
-            project.groups = *split;
-            project.remote = element.attribute("remote");
-            project.revision = element.attribute("revision");
-            m_projects << std::move(project);
-        } else if (element.name == QLatin1String("include")) {
-            return fail(QStringLiteral("<include> is not supported in manifests"));
-        }
-        return true;
-    };
-    ManifestXmlReader reader;
-    if (!reader.read(data, ManifestXmlReader::ViewVisitor(visit), ManifestXmlReader::Visitor(visit), restart)) {
-        if (reader.errorString().isEmpty())
-            return false; // refused by the visitor, which said why
-        return fail(QStringLiteral("the manifest is not well-formed XML (%1)").arg(reader.errorString()));
     }
-    if (!sawManifest)
-        return fail(QStringLiteral("the manifest is empty"));
+    if (!reading->finish())
+        return fail(reading->error());
+    m_projects = std::move(reading->m_projects);
+    QHash<QString, Remote> &remotes = reading->m_remotes;
+    const QString &defaultRemote = reading->m_defaultRemote;
+    const QString &defaultRevision = reading->m_defaultRevision;
 
     // Every project in path order, found before the checks: a project whose
     // path an earlier one has follows that one directly (the sort is stable),
@@ -228,8 +712,11 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
     };
     m_pathOrder.resize(m_projects.size());
     std::iota(m_pathOrder.begin(), m_pathOrder.end(), 0);
-    std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(),
-                     [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; });
+    const auto before = [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; };
+    // Real manifests mostly list their projects by path already: a pass
+    // that finds them in order costs a fraction of the sort.
+    if (!std::is_sorted(m_pathOrder.cbegin(), m_pathOrder.cend(), before))
+        std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(), before);
     int firstRepeatedPath = -1;
     for (int at = 1; at < m_pathOrder.size(); ++at) {
         const int index = m_pathOrder.at(at);
@@ -277,6 +764,10 @@ bool RepoManifest::parse(const QByteArray &data, const QString &manifestUrl)
 
         if (project.revision.isEmpty())
             project.revision = !remote->revision.isEmpty() ? remote->revision : defaultRevision;
+        if (project.upstream.isEmpty())
+            project.upstream = reading->m_defaultUpstream;
+        if (project.destBranch.isEmpty())
+            project.destBranch = reading->m_defaultDestBranch;
         if (acceptedRevision.isEmpty() || project.revision != acceptedRevision) {
             if (const QString why = RepoPathCheck::revisionProblem(project.revision); !why.isEmpty())
                 return fail(QStringLiteral("revision \"%1\" of project \"%2\" %3")

@@ -14,6 +14,15 @@ struct RepoProject
     QString fetch;    // the remote's resolved fetch address, shared by its projects
     QString revision; // branch, tag, "refs/..." or commit id
     QStringList groups;
+    // Kept as the manifest gives them (from the project, an <extend-project>
+    // or <default>); a sync fetches every branch, so neither changes what it
+    // checks out.
+    QString upstream;   // the ref a commit-id revision is found on
+    QString destBranch; // where changes would be uploaded
+    // The project's <copyfile> and <linkfile> elements as written, which the
+    // tool does not carry out; a command that handles the project warns of
+    // each.
+    QStringList skippedElements;
 
     // Declared groups plus the implicit ones every project has: "all",
     // "name:<name>", "path:<path>", and "default" unless declared "notdefault".

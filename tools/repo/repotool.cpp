@@ -175,7 +175,10 @@ bool RepoTool::loadManifest(const RepoWorkspace &workspace, RepoManifest *manife
 bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
                               RepoManifest *manifest)
 {
-    if (!manifest->load(filePath, manifestUrl)) {
+    QStringList locals;
+    if (!localManifests(workspace, &locals))
+        return false;
+    if (!manifest->load(filePath, manifestUrl, locals)) {
         m_error = QStringLiteral("manifest refused: ") + manifest->errorString();
         return false;
     }
@@ -201,6 +204,28 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
         }
     }
     return true;
+}
+
+bool RepoTool::localManifests(const RepoWorkspace &workspace, QStringList *files)
+{
+    // Never ignored silently: what it removes or adds would be missed.
+    if (entryExists(workspace.oldLocalManifestFile())) {
+        m_error = QStringLiteral("manifest refused: %1 is not read; move it into %2/")
+                      .arg(workspace.oldLocalManifestFile(), workspace.localManifestsDir());
+        return false;
+    }
+    if (!RepoManifest::localManifestFiles(workspace.localManifestsDir(), files)) {
+        m_error = QStringLiteral("manifest refused: the local manifests in %1 cannot be listed")
+                      .arg(workspace.localManifestsDir());
+        return false;
+    }
+    return true;
+}
+
+void RepoTool::warnOfSkippedElements(const RepoProject &project)
+{
+    for (const QString &element : project.skippedElements)
+        m_err.writeLine(QStringLiteral("warning: project %1: %2 is not carried out").arg(project.name, element));
 }
 
 bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
@@ -383,6 +408,8 @@ int RepoTool::sync(const RepoArguments &arguments)
         if (!checkCheckoutPlace(workspace, project))
             return fail(m_error);
     }
+    for (const RepoProject &project : qAsConst(targets))
+        warnOfSkippedElements(project);
 
     for (const RepoProject &project : qAsConst(targets)) {
         m_out.writeLine(QStringLiteral("Fetching project %1").arg(project.name));
@@ -569,6 +596,7 @@ int RepoTool::list(const RepoArguments &arguments)
         const RepoProject *project = &manifest.projects().at(index);
         if (!filter.matches(*project) || (!arguments.all && !workspace.isCheckedOut(*project)))
             continue;
+        warnOfSkippedElements(*project);
         if (arguments.nameOnly)
             output += project->name;
         else

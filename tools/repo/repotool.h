@@ -14,8 +14,8 @@ class RepoManifest;
 class RepoWorkspace;
 
 // The repository tool's commands. Progress and git's own output go to
-// standard output; the tool's error messages ("error: ...") to standard
-// error. Every line ends in CR LF.
+// standard output; the tool's error messages ("error: ...") and warnings
+// ("warning: ...") to standard error. Every line ends in CR LF.
 class RepoTool
 {
 public:
@@ -60,6 +60,11 @@ private:
     bool loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest);
     bool acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
                         RepoManifest *manifest);
+    // The local manifests to read after the main one, in order.
+    bool localManifests(const RepoWorkspace &workspace, QStringList *files);
+    // One warning line for each of the project's elements the tool does
+    // not carry out (standard error: `list` output stays as it is).
+    void warnOfSkippedElements(const RepoProject &project);
     bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
     bool updateManifest(const RepoWorkspace &workspace, const QString &branch);

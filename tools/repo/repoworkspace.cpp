@@ -31,6 +31,16 @@ QString RepoWorkspace::manifestFile() const
     return manifestsDir() + QLatin1Char('/') + QLatin1String(kManifestFile);
 }
 
+QString RepoWorkspace::localManifestsDir() const
+{
+    return repoDir() + QStringLiteral("/local_manifests");
+}
+
+QString RepoWorkspace::oldLocalManifestFile() const
+{
+    return repoDir() + QStringLiteral("/local_manifest.xml");
+}
+
 QString RepoWorkspace::manifestStampFile() const
 {
     return repoDir() + QStringLiteral("/manifests.updated");

@@ -10,6 +10,7 @@ struct RepoProject;
 // Where things live under a workspace root:
 //   .repo/manifests/                  checkout of the manifest repository
 //   .repo/manifests.updated           when that checkout was last updated
+//   .repo/local_manifests/*.xml       the user's own additions to the manifest
 //   .repo/project-objects/<name>.git  a project's object store, shared by name
 //   .repo/projects/<path>.git         a project's git directory (its "objects"
 //                                     is a link into the object store)
@@ -24,6 +25,10 @@ public:
     QString repoDir() const;
     QString manifestsDir() const;
     QString manifestFile() const;
+    // The user's own manifests, read after the manifest checkout's.
+    QString localManifestsDir() const;
+    // Where a single local manifest was kept once; it is no longer read.
+    QString oldLocalManifestFile() const;
     // When the manifest checkout was last brought up to date: milliseconds
     // since the epoch, written by init and every manifest update.
     QString manifestStampFile() const;
