@@ -1,4 +1,5 @@
 #include "cataloguereader.h"
+#include "debuglines.h"
 #include "productinfo.h"
 
 #include <QDir>
@@ -43,31 +44,6 @@ QStringList describe(const ProductInfo &product)
             QStringLiteral("videos ") + flag(product.hasVideos) + QLatin1Char(' ') + describeLinks(product.videos),
             QStringLiteral("clouds ") + flag(product.hasCloudLinks) + QLatin1Char(' ') + describeLinks(product.cloudLinks)};
 }
-
-// Collects the debug lines written while it lives.
-class DebugLines
-{
-public:
-    DebugLines() { previous() = qInstallMessageHandler(handler); }
-    ~DebugLines() { qInstallMessageHandler(previous()); }
-    static QStringList &lines()
-    {
-        static QStringList collected;
-        return collected;
-    }
-
-private:
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler saved = nullptr;
-        return saved;
-    }
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtDebugMsg)
-            lines() << message;
-    }
-};
 
 } // namespace
 
@@ -173,8 +149,7 @@ private slots:
         other.write(json("{'Other': []}"));
         other.close();
 
-        DebugLines debug;
-        DebugLines::lines().clear();
+        const DebugLines debug;
         const QStringList categories = describe(CatalogueReader::readAll(catalogue));
         const QStringList lines = DebugLines::lines();
         if (why.isEmpty()) {
