@@ -69,7 +69,7 @@ bool hasControlCharacters(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// Whether on is "true", "yes" or "1" (any case); false also for junk.
+// Whether value is "true", "yes" or "1" (any case); false also for junk.
 bool switchOn(const QString &value)
 {
     const QString text = value.trimmed().toLower();
@@ -123,7 +123,7 @@ bool hasForm(const QString &value, Form form)
 QString refusal(const QVariant &read, Form form, QString *value)
 {
     if (read.type() != QVariant::String)
-        return QStringLiteral("is not one value (an unquoted comma?)");
+        return QStringLiteral("is not one plain value (a list, an unquoted comma?)");
     *value = read.toString().trimmed();
     if (value->isEmpty())
         return QStringLiteral("is empty");

@@ -7,7 +7,7 @@
 //
 //   korvan_soak_probe INSTALLATION
 //
-// Printed, one "name value" a line: the program's memory (RSS and PSS from
+// Printed, one "name value" a line: the program's memory (from
 // /proc/self/smaps_rollup) before the first task and after the queue has
 // ended, and how long input took to be handled: a mouse move is posted to the
 // download window's painted task list every 20 ms throughout, and the time
@@ -65,14 +65,14 @@ void say(const QString &line)
 }
 
 // The process's memory from /proc/self/smaps_rollup, in KiB: resident
-// (RSS), proportional (PSS: shared pages divided among the processes that map
-// them, so it moves with other programs on the machine) and private (USS:
-// pages of this process alone).
+// (RSS), anonymous (the heap and other memory no file backs: what a leak
+// grows) and proportional (PSS: shared pages divided among the processes that
+// map them, so it moves with whatever else runs on the machine).
 struct Memory
 {
     qint64 rss = -1;
+    qint64 anon = -1;
     qint64 pss = -1;
-    qint64 uss = -1;
 };
 
 Memory memoryKiB()
@@ -89,7 +89,7 @@ Memory memoryKiB()
     }
     memory.rss = fields.value("Rss:", -1);
     memory.pss = fields.value("Pss:", -1);
-    memory.uss = fields.value("Private_Clean:") + fields.value("Private_Dirty:");
+    memory.anon = fields.value("Anonymous:", -1);
     return memory;
 }
 
@@ -249,7 +249,7 @@ int main(int argc, char *argv[])
             return QStringLiteral("%1 %2 %3%").arg(from).arg(to).arg(100.0 * (to - from) / from, 0, 'f', 1);
         };
         say(QStringLiteral("rss-kib-before-after-change ") + change(before.rss, after.rss));
-        say(QStringLiteral("uss-kib-before-after-change ") + change(before.uss, after.uss));
+        say(QStringLiteral("anon-kib-before-after-change ") + change(before.anon, after.anon));
         say(QStringLiteral("pss-kib-before-after-change ") + change(before.pss, after.pss));
         say(QStringLiteral("input-samples %1").arg(samples.size()));
         say(QStringLiteral("input-median-ms %1").arg(percentile(samples, 0.5), 0, 'f', 2));

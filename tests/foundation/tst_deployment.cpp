@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("host with blanks inside") << "ShopHost" << QByteArray("a b") << none << "is not valid";
         QTest::newRow("host: binary junk") << "WebHost" << QByteArray("\xff\xfe\x01z") << none << "is not valid";
         QTest::newRow("host: a list") << "WebHost" << QByteArray("a.test, b.test") << none
-                                      << "is not one value (an unquoted comma?)";
+                                      << "is not one plain value (a list, an unquoted comma?)";
         QTest::newRow("update server") << "UpdateServer" << QByteArray("127.0.0.1") << "127.0.0.1" << "";
         QTest::newRow("update server with a port") << "UpdateServer" << QByteArray("127.0.0.1:80") << none
                                                    << "is not valid";
