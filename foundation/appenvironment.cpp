@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,13 @@ void initConfigFile(const QString &appDir)
 {
     g_configFile = appDir + QStringLiteral("config.ini");
     QSettings settings(g_configFile, QSettings::IniFormat);
+    const QString readError = settingsReadError(settings);
+    if (!readError.isEmpty()) {
+        // Nothing is written over a file that could not be read; the read
+        // defaults apply.
+        qDebug().noquote() << QStringLiteral("%1: cannot be read (%2); the defaults are used").arg(g_configFile, readError);
+        return;
+    }
     // A file with no section at all (missing, empty, or keys outside any
     // section) gets the first-start values; any section, even a foreign one,
     // means the user's file is left alone.
@@ -57,6 +65,9 @@ void loadSettings()
     const QString colour = settings.value(QLatin1String(kKeyHightColor),
                                           QLatin1String(kDefaultHighlightColor)).toString();
     g_highlightColor = isSheetColour(colour) ? colour : QLatin1String(kDefaultHighlightColor);
+    if (g_highlightColor != colour)
+        qDebug().noquote() << QStringLiteral("config.ini: %1 is not a colour \"#rrggbb\"; \"%2\" is used")
+                                  .arg(QLatin1String(kKeyHightColor), g_highlightColor);
     settings.endGroup();
 }
 

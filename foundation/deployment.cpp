@@ -2,7 +2,13 @@
 
 #include "deploymentdefaults.h"
 
+#include <QDebug>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -12,28 +18,119 @@ DeploymentValues &current()
     return values;
 }
 
+// What a value must look like; one that does not is not used.
+enum class Form {
+    Host,      // a host name or address with an optional port 1..65535
+    HostName,  // a host name or address alone
+    Port,      // 1..65535
+    Email,     // name@domain
+    SiteUrl,   // an absolute URL with a host
+    Location,  // a repository URL or path
+    Base64,    // base64 text
+    Path,      // a file path
+    Switch,    // true/false, yes/no, 1/0 (any case)
+};
+
 struct Key
 {
     const char *name;
     QString DeploymentValues::*field;
+    Form form;
 };
 
 const Key kKeys[] = {
-    {"WebHost", &DeploymentValues::webHost},
-    {"ForumHost", &DeploymentValues::forumHost},
-    {"ShopHost", &DeploymentValues::shopHost},
-    {"WikiHost", &DeploymentValues::wikiHost},
-    {"ContactEmail", &DeploymentValues::contactEmail},
-    {"GiteePrefix", &DeploymentValues::giteePrefix},
-    {"GithubPrefix", &DeploymentValues::githubPrefix},
-    {"ClientDownloadLink", &DeploymentValues::clientDownloadLink},
-    {"ManifestUrl", &DeploymentValues::manifestUrl},
-    {"UpdateServer", &DeploymentValues::updateServer},
-    {"UpdatePort", &DeploymentValues::updatePort},
-    {"UpdatePublicKey", &DeploymentValues::updatePublicKey},
-    {"TrustedCaFile", &DeploymentValues::trustedCaFile},
-    {"CountLoopbackTraffic", &DeploymentValues::countLoopbackTraffic},
+    {"WebHost", &DeploymentValues::webHost, Form::Host},
+    {"ForumHost", &DeploymentValues::forumHost, Form::Host},
+    {"ShopHost", &DeploymentValues::shopHost, Form::Host},
+    {"WikiHost", &DeploymentValues::wikiHost, Form::Host},
+    {"ContactEmail", &DeploymentValues::contactEmail, Form::Email},
+    {"GiteePrefix", &DeploymentValues::giteePrefix, Form::SiteUrl},
+    {"GithubPrefix", &DeploymentValues::githubPrefix, Form::SiteUrl},
+    {"ClientDownloadLink", &DeploymentValues::clientDownloadLink, Form::SiteUrl},
+    {"ManifestUrl", &DeploymentValues::manifestUrl, Form::Location},
+    {"UpdateServer", &DeploymentValues::updateServer, Form::HostName},
+    {"UpdatePort", &DeploymentValues::updatePort, Form::Port},
+    {"UpdatePublicKey", &DeploymentValues::updatePublicKey, Form::Base64},
+    {"TrustedCaFile", &DeploymentValues::trustedCaFile, Form::Path},
+    {"CountLoopbackTraffic", &DeploymentValues::countLoopbackTraffic, Form::Switch},
 };
+
+constexpr int kLastPort = 65535;
+
+bool isPort(const QString &text)
+{
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    return ok && port >= 1 && port <= kLastPort;
+}
+
+bool hasControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Whether value is "true", "yes" or "1" (any case); false also for junk.
+bool switchOn(const QString &value)
+{
+    const QString text = value.trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("1");
+}
+
+bool isSwitch(const QString &value)
+{
+    const QString text = value.toLower();
+    return switchOn(text) || text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("0");
+}
+
+bool hasForm(const QString &value, Form form)
+{
+    switch (form) {
+    case Form::Host: {
+        // As the value is put into addresses: scheme + "://" + host + path.
+        const QUrl url(QStringLiteral("https://") + value + QLatin1Char('/'), QUrl::StrictMode);
+        return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() && url.path() == QLatin1String("/")
+               && !url.hasQuery() && !url.hasFragment() && url.port() != 0;
+    }
+    case Form::HostName: {
+        QUrl url;
+        url.setHost(value, QUrl::StrictMode);
+        return url.isValid() && !url.host().isEmpty();
+    }
+    case Form::Port:
+        return isPort(value);
+    case Form::Email: {
+        static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+$"));
+        return email.match(value).hasMatch();
+    }
+    case Form::SiteUrl: {
+        const QUrl url(value, QUrl::StrictMode);
+        return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() && url.port() != 0;
+    }
+    case Form::Location:
+    case Form::Path:
+        return !hasControlCharacters(value);
+    case Form::Base64:
+        return QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).decodingStatus
+                   == QByteArray::Base64DecodingStatus::Ok
+               && value == QString::fromLatin1(value.toLatin1());
+    case Form::Switch:
+        return isSwitch(value);
+    }
+    return false;
+}
+
+// Why a value read from the file is not used; empty when it is.
+QString refusal(const QVariant &read, Form form, QString *value)
+{
+    if (read.type() != QVariant::String)
+        return QStringLiteral("is not one plain value (a list, an unquoted comma?)");
+    *value = read.toString().trimmed();
+    if (value->isEmpty())
+        return QStringLiteral("is empty");
+    if (!hasForm(*value, form))
+        return QStringLiteral("is not valid");
+    return QString();
+}
 
 } // namespace
 
@@ -63,17 +160,13 @@ const DeploymentValues &deployment()
 
 quint16 updatePortNumber()
 {
-    bool ok = false;
-    const uint port = deployment().updatePort.trimmed().toUInt(&ok);
-    if (ok && port >= 1 && port <= 65535)
-        return quint16(port);
-    return quint16(kDefaultUpdatePort);
+    const QString port = deployment().updatePort.trimmed();
+    return quint16(isPort(port) ? port.toUInt() : uint(kDefaultUpdatePort));
 }
 
 bool countsLoopbackTraffic()
 {
-    const QString value = deployment().countLoopbackTraffic.trimmed().toLower();
-    return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1");
+    return switchOn(deployment().countLoopbackTraffic);
 }
 
 QString hostUrl(const QString &scheme, const QString &host, const QString &path)
@@ -81,16 +174,52 @@ QString hostUrl(const QString &scheme, const QString &host, const QString &path)
     return scheme + QStringLiteral("://") + host + path;
 }
 
+QString settingsReadError(const QSettings &settings)
+{
+    switch (settings.status()) {
+    case QSettings::NoError:
+        return QString();
+    case QSettings::AccessError:
+        return QStringLiteral("access error");
+    case QSettings::FormatError:
+        return QStringLiteral("format error");
+    }
+    return QString();
+}
+
 void loadDeployment(const QString &iniPath)
 {
     DeploymentValues values = defaultDeployment();
     QSettings ini(iniPath, QSettings::IniFormat);
+    const QString file = QFileInfo(iniPath).fileName();
+    const QString readError = settingsReadError(ini);
+    if (!readError.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("%1: cannot be read (%2); the build defaults are used").arg(iniPath, readError);
+    } else if (QFileInfo(iniPath).isFile() && QFileInfo(iniPath).size() > 0
+               && !ini.childGroups().contains(QLatin1String(kDeploymentGroup))) {
+        qDebug().noquote() << QStringLiteral("%1: no group [%2]; the build defaults are used")
+                                  .arg(iniPath, QLatin1String(kDeploymentGroup));
+    }
     ini.beginGroup(QLatin1String(kDeploymentGroup));
+    QStringList unknown = ini.childKeys();
     for (const Key &key : kKeys) {
         const QString name = QLatin1String(key.name);
-        if (ini.contains(name))
-            values.*key.field = ini.value(name).toString();
+        unknown.removeAll(name);
+        if (!ini.contains(name))
+            continue;
+        QString value;
+        const QString why = refusal(ini.value(name), key.form, &value);
+        if (why.isEmpty()) {
+            values.*key.field = value;
+            continue;
+        }
+        // The value itself is left out: it may be long or binary junk.
+        qDebug().noquote() << QStringLiteral("%1: %2 %3; the build default \"%4\" is used")
+                                  .arg(file, name, why, values.*key.field);
     }
+    for (const QString &name : qAsConst(unknown))
+        qDebug().noquote() << QStringLiteral("%1: unknown key %2 in [%3], ignored")
+                                  .arg(file, name, QLatin1String(kDeploymentGroup));
     ini.endGroup();
     current() = values;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSettings;
+
 // Values that differ between deployments of the program: the maker's hosts,
 // the code-hosting prefixes, the manifest repository and the update server.
 // Build-time defaults come from CMake (KORVAN_* cache values); deploy.ini
@@ -52,6 +54,13 @@ bool countsLoopbackTraffic();
 // scheme + "://" + host + path. A host may carry a port ("127.0.0.1:8443").
 QString hostUrl(const QString &scheme, const QString &host, const QString &path);
 
+// Why settings could not be read ("access error": unreadable, a directory;
+// "format error"); empty when they were.
+QString settingsReadError(const QSettings &settings);
+
 // Reads iniPath over the build defaults (a missing file leaves the defaults).
+// A value that is empty, junk or out of range (a port outside 1..65535)
+// keeps its build default, and an unknown key is ignored, each with a debug
+// line naming the key; so does a file that cannot be read.
 // Called once at start-up; tests call it to point the program at loopback.
 void loadDeployment(const QString &iniPath);

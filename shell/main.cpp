@@ -10,10 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    // The web engine shares GL contexts with the widgets; it must be set first.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    setApplicationAttributes();
 
     QtSingleApplication app(instanceId(Platform::executableDirPath()), argc, argv);
     if (app.isRunning()) {

@@ -13,6 +13,14 @@ QString applicationVersionText()
         .arg(kVersionParts[0]).arg(kVersionParts[1]).arg(kVersionParts[2]).arg(kVersionParts[3]);
 }
 
+void setApplicationAttributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    // The web engine shares GL contexts with the widgets; it must be set first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+}
+
 void applyApplicationIdentity()
 {
     QCoreApplication::setApplicationName(QLatin1String(kProductName));

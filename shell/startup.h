@@ -24,6 +24,11 @@ inline constexpr int kMainWindowHeight = 600;
 // kVersionParts joined by ".": "1.0.2.6".
 QString applicationVersionText();
 
+// The application attributes that must be set before the application object
+// is made: high-DPI scaling and pixmaps, and GL contexts shared with the web
+// engine.
+void setApplicationAttributes();
+
 // The main program's name, version, font (with its CJK stand-ins) and window
 // icon, set on the application object.
 void applyApplicationIdentity();

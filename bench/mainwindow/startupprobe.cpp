@@ -73,9 +73,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    setApplicationAttributes();
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2)

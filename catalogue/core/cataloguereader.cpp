@@ -2,6 +2,7 @@
 
 #include "treeitemid.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -24,30 +25,52 @@ QStringList entries(const QString &dirPath)
     return paths;
 }
 
-bool readCategory(const QString &filePath, QString *name, QJsonArray *products)
+namespace {
+
+// Why a file gives no category; empty when it gives one.
+QString refusal(const QString &filePath, QString *name, QJsonArray *products)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
     const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
     file.close();
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("is not valid JSON (%1 at byte %2 of %3; cut short?)")
+            .arg(error.errorString())
+            .arg(error.offset)
+            .arg(text.size());
+    if (!document.isObject())
+        return QStringLiteral("has no object at its root");
     const QJsonObject root = document.object();
     const QStringList keys = root.keys();
     if (keys.isEmpty())
-        return false;
+        return QStringLiteral("names no category (an empty object)");
     // The category is the smallest key; a file written with several keys
     // names its category by the one that sorts first, whatever the text order.
     const QString first = *std::min_element(keys.cbegin(), keys.cend());
     if (first.isEmpty())
-        return false;
+        return QStringLiteral("names its category with an empty key");
     *name = first;
     *products = root.value(first).toArray();
-    return true;
+    return QString();
+}
+
+} // namespace
+
+bool readCategory(const QString &filePath, QString *name, QJsonArray *products)
+{
+    const QString why = refusal(filePath, name, products);
+    if (why.isEmpty())
+        return true;
+    // Skipped without a word to the user; the log tells which file and why.
+    qDebug().noquote() << QStringLiteral("catalogue: skipped %1: it %2").arg(filePath, why);
+    return false;
 }
 
 QVector<CatalogueCategory> readAll(const QString &dirPath)

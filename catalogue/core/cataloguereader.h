@@ -27,9 +27,10 @@ inline constexpr char kNameFilter[] = "*.json";
 QStringList entries(const QString &dirPath);
 
 // Reads one catalogue file. False, with nothing written, when the file cannot
-// be read (a directory cannot), is not JSON, has a root that is not an
-// object or no key, or whose smallest key (by UTF-16 code units) is empty.
-// Only the smallest key is read; a value that is not an array gives no products.
+// be read (a directory cannot), is not JSON (a file cut short), has a root
+// that is not an object or no key, or whose smallest key (by UTF-16 code
+// units) is empty; a debug line then names the file and the reason. Only the
+// smallest key is read; a value that is not an array gives no products.
 bool readCategory(const QString &filePath, QString *name, QJsonArray *products);
 
 // Every category of the directory, in listing order, with its id. Entries past

@@ -80,10 +80,19 @@ DownloadQueue::EndResult DownloadQueue::endCurrent(bool success)
     task.state = success ? Finished : Failed;
     insert(task);
     ++m_ended;
+    if (task.state == Failed)
+        m_runFailed.insert(task.id);
     result.endedId = task.id;
     result.name = task.name;
     result.state = task.state;
     return result;
+}
+
+int DownloadQueue::endRun()
+{
+    const int failed = int(m_runFailed.size());
+    m_runFailed.clear();
+    return failed;
 }
 
 bool DownloadQueue::remove(int id)
@@ -159,6 +168,7 @@ void DownloadQueue::erase(QMap<int, Task>::iterator it)
 {
     if (hasEnded(it->state))
         --m_ended;
+    m_runFailed.remove(it.key());
     m_byName.remove(it->name);
     m_tasks.erase(it);
 }

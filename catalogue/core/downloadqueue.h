@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -68,6 +69,12 @@ public:
     // re-keys it. Nothing happens when no task downloads.
     EndResult endCurrent(bool success);
 
+    // A run lasts from the queue's last becoming idle to its becoming idle
+    // again. Ends the run: returns how many tasks failed in it and are still
+    // in the queue as failed (a failed task removed or downloaded again no
+    // longer counts), and starts counting afresh.
+    int endRun();
+
     // Removes a waiting or ended task; the downloading task stays. True when
     // a task went.
     bool remove(int id);
@@ -96,4 +103,5 @@ private:
     QHash<QString, int> m_byName; // project name -> key
     int m_current = kNoTask;
     int m_ended = 0;
+    QSet<int> m_runFailed; // ended keys of the tasks that failed in this run
 };

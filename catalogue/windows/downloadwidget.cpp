@@ -40,6 +40,7 @@ const QString kListStyleSheet =
 const QString kMergedTip = QStringLiteral("已选择的部分项目来源相同，已合并下载任务!");
 const QString kAddedTip = QStringLiteral("已添加至下载列表！~");
 const QString kAllDoneTip = QStringLiteral("已全部下载完成！");
+const QString kSomeFailedTip = QStringLiteral("下载结束，%1 个任务下载失败！");
 
 const QString kConfirmTitle = QStringLiteral("请确认");
 const QString kNoticeTitle = QStringLiteral("提示");
@@ -157,7 +158,9 @@ void DownloadWidget::startNextDownload()
     if (id == DownloadQueue::kNoTask) {
         netInfo->stop();
         speedLabel->setText(QString::fromLatin1(kSpeedIdleText));
-        QtMessageTip::instance()->showMessage(kAllDoneTip, kTipMs);
+        // The bar counts ended rows, failed ones too: the tip tells them apart.
+        const int failed = m_queue.endRun();
+        QtMessageTip::instance()->showMessage(failed > 0 ? kSomeFailedTip.arg(failed) : kAllDoneTip, kTipMs);
         return;
     }
     if (QtListWidgetItem *row = taskList->item(id)) {

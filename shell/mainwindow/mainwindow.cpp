@@ -418,14 +418,17 @@ void MainWindow::loadProductGroups()
     const QStringList entries = CatalogueReader::entries(catalogueDirPath());
     productTree->clear();
     productWidget->resetView();
+    int loaded = 0;
     for (int position = 0; position < entries.size(); ++position) {
         const int id = TreeItemId::topLevel(position + 1);
         if (id == TreeItemId::kNone)
             break;
-        loadProductFile(id, entries.at(position));
+        if (loadProductFile(id, entries.at(position)))
+            ++loaded;
     }
 
-    qInfo("catalogue loaded from %d entries", int(entries.size()));
+    // Counts the categories that loaded; the skipped files were named by the reader.
+    qInfo("catalogue loaded from %d entries, %d skipped", loaded, int(entries.size()) - loaded);
     QtTreeWidgetItem *category = productTree->firstItem();
     if (!category) {
         productTree->refresh();
@@ -441,10 +444,12 @@ void MainWindow::loadProductGroups()
         showProduct(product->id, product->name, product->itemJson());
 }
 
-void MainWindow::loadProductFile(int id, QString path)
+bool MainWindow::loadProductFile(int id, QString path)
 {
-    if (QtTreeWidgetItem *category = CatalogueRows::categoryRow(id, path))
+    QtTreeWidgetItem *category = CatalogueRows::categoryRow(id, path);
+    if (category)
         productTree->addItem(id, category);
+    return category;
 }
 
 void MainWindow::showProduct(int productId, const QString &productName, const QJsonValue &product)

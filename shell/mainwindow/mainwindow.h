@@ -104,7 +104,8 @@ private:
     void loadProductGroups();
     // One catalogue file as the category row id; nothing for a file that
     // gives no category.
-    void loadProductFile(int id, QString path);
+    // False when the file gives no category (the reader logs why).
+    bool loadProductFile(int id, QString path);
     // The address bar shows category and product, and the product view the
     // product. Takes copies: the view pauses delivering events while it lists
     // the product's first group, and the tree may be reloaded meanwhile.

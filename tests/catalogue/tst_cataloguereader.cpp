@@ -1,4 +1,5 @@
 #include "cataloguereader.h"
+#include "debuglines.h"
 #include "productinfo.h"
 
 #include <QDir>
@@ -108,6 +109,61 @@ private slots:
             file.write(it.value());
         }
         QCOMPARE(describe(CatalogueReader::readAll(catalogue)), expected);
+    }
+
+    // A file that gives no category is skipped without a word to the user,
+    // but the debug log names it and says why; a file that loads says nothing.
+    void skippedFilesAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: a directory
+        QTest::addColumn<QString>("why");        // empty: the file loads
+        const QByteArray whole = json("{'开发板': [{'productName': 'Board A', 'productLink': 'https://x/a'},"
+                                      " {'productName': 'Board B'}]}");
+        QTest::newRow("cut in half") << whole.left(whole.size() / 2)
+                                     << QStringLiteral("it is not valid JSON \\(.* at byte \\d+ of %1; cut short\\?\\)")
+                                            .arg(whole.size() / 2);
+        QTest::newRow("empty") << QByteArray("") << "it is not valid JSON";
+        QTest::newRow("an array at the root") << QByteArray("[]") << "it has no object at its root";
+        QTest::newRow("an empty object") << QByteArray("{}") << "it names no category";
+        QTest::newRow("an empty first key") << json("{'': []}") << "it names its category with an empty key";
+        QTest::newRow("a directory") << QByteArray() << "it cannot be read";
+        QTest::newRow("whole") << whole << "";
+    }
+    void skippedFilesAreNamed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString catalogue = dir.filePath(QStringLiteral("sys_groups"));
+        QVERIFY(QDir().mkpath(catalogue));
+        const QString path = catalogue + QStringLiteral("/b.json");
+        if (content.isNull()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QFile other(catalogue + QStringLiteral("/a.json"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(json("{'Other': []}"));
+        other.close();
+
+        const DebugLines debug;
+        const QStringList categories = describe(CatalogueReader::readAll(catalogue));
+        const QStringList lines = DebugLines::lines();
+        if (why.isEmpty()) {
+            QCOMPARE(categories, (QStringList{"Other@10000:0", "开发板@20000:2"}));
+            QCOMPARE(lines, QStringList());
+            return;
+        }
+        QCOMPARE(categories, QStringList{"Other@10000:0"}); // the other file still loads
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression expected(QStringLiteral("^catalogue: skipped %1: %2")
+                                              .arg(QRegularExpression::escape(QDir(catalogue).absoluteFilePath(
+                                                       QStringLiteral("b.json"))),
+                                                   why));
+        QVERIFY2(expected.match(lines.constFirst()).hasMatch(), qPrintable(lines.constFirst()));
     }
 
     void product_data()

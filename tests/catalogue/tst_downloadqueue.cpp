@@ -57,6 +57,47 @@ void checkInvariants(const DownloadQueue &queue)
         QCOMPARE(queue.currentId(), ids.constFirst()); // the running task is always first
 }
 
+// Runs steps separated by ";" on the queue: "add KEY...", "start", "ok"
+// and "fail" (the running task ends), "remove ID", "cancel" (every waiting
+// task goes), "run" (the run ends; its failure count goes to runs). The
+// invariants are checked after each step.
+void applySteps(DownloadQueue &q, const QString &steps, QString *added, QStringList *runs)
+{
+    const QStringList list = steps.split(QLatin1Char(';'));
+    for (const QString &step : list) {
+        QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString verb = words.takeFirst();
+        if (verb == QLatin1String("add")) {
+            *added = describe(q.add(words));
+        } else if (verb == QLatin1String("start")) {
+            const int before = q.currentId();
+            const int id = q.startNext();
+            QCOMPARE(q.currentId(), id == DownloadQueue::kNoTask ? before : id);
+        } else if (verb == QLatin1String("ok") || verb == QLatin1String("fail")) {
+            const int running = q.currentId();
+            const DownloadQueue::EndResult end = q.endCurrent(verb == QLatin1String("ok"));
+            QCOMPARE(end.id, running);
+            if (running != DownloadQueue::kNoTask) {
+                QCOMPARE(end.endedId, DownloadTaskId::finished(running));
+                QCOMPARE(end.state, verb == QLatin1String("ok") ? int(DownloadState::Finished)
+                                                                : int(DownloadState::Failed));
+                QCOMPARE(q.task(end.endedId)->name, end.name);
+            }
+        } else if (verb == QLatin1String("remove")) {
+            q.remove(taskKeyFromText(words.constFirst()));
+        } else if (verb == QLatin1String("cancel")) {
+            q.removeWaiting();
+        } else if (verb == QLatin1String("run")) {
+            *runs << QString::number(q.endRun());
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+        checkInvariants(q);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 } // namespace
 
 class TestDownloadQueue : public QObject
@@ -94,9 +135,8 @@ private slots:
         }
     }
 
-    // Each row runs steps separated by ";": "add KEY...", "start", "ok" and
-    // "fail" (the running task ends), "remove ID", "cancel" (every waiting
-    // task goes). Then the queue and the last add's result are compared.
+    // Each row runs steps (see applySteps); then the queue and the last
+    // add's result are compared.
     void steps_data()
     {
         QTest::addColumn<QString>("steps");
@@ -150,37 +190,47 @@ private slots:
 
         DownloadQueue q;
         QString added;
-        const QStringList list = steps.split(QLatin1Char(';'));
-        for (const QString &step : list) {
-            QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const QString verb = words.takeFirst();
-            if (verb == QLatin1String("add")) {
-                added = describe(q.add(words));
-            } else if (verb == QLatin1String("start")) {
-                const int before = q.currentId();
-                const int id = q.startNext();
-                QCOMPARE(q.currentId(), id == DownloadQueue::kNoTask ? before : id);
-            } else if (verb == QLatin1String("ok") || verb == QLatin1String("fail")) {
-                const int running = q.currentId();
-                const DownloadQueue::EndResult end = q.endCurrent(verb == QLatin1String("ok"));
-                QCOMPARE(end.id, running);
-                if (running != DownloadQueue::kNoTask) {
-                    QCOMPARE(end.endedId, DownloadTaskId::finished(running));
-                    QCOMPARE(end.state, verb == QLatin1String("ok") ? int(DownloadState::Finished)
-                                                                    : int(DownloadState::Failed));
-                    QCOMPARE(q.task(end.endedId)->name, end.name);
-                }
-            } else if (verb == QLatin1String("remove")) {
-                q.remove(taskKeyFromText(words.constFirst()));
-            } else if (verb == QLatin1String("cancel")) {
-                q.removeWaiting();
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-            }
-            checkInvariants(q);
-        }
+        QStringList runs;
+        applySteps(q, steps, &added, &runs);
         QCOMPARE(describe(q), queue);
         QCOMPARE(added, lastAdd);
+    }
+
+    // "run" ends a run (the queue became idle) and notes how many of its
+    // tasks failed; the counts of all runs are compared.
+    void failuresOfARun_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("failed");
+
+        QTest::newRow("every task fails") << "add a#x b#y; start; fail; start; fail; run" << "2";
+        QTest::newRow("some fail") << "add a#x b#y c#z; start; ok; start; fail; start; ok; run" << "1";
+        QTest::newRow("none fails") << "add a#x b#y; start; ok; start; ok; run" << "0";
+        QTest::newRow("nothing was downloaded") << "run; add nohash; run" << "0 0";
+        QTest::newRow("the next run counts afresh")
+            << "add a#x; start; fail; run; add b#y; start; ok; run" << "1 0";
+        QTest::newRow("tasks added while running belong to the run")
+            << "add a#x; start; fail; add b#y; start; fail; run" << "2";
+        QTest::newRow("downloaded again and finished: no longer failed")
+            << "add a#x b#y; start; fail; remove E1; add a#x; start; ok; start; ok; run" << "0";
+        QTest::newRow("added again and finished: no longer failed")
+            << "add a#x b#y; start; fail; add a#x; start; ok; start; ok; run" << "0";
+        QTest::newRow("added again and failed again: counted once")
+            << "add a#x; start; fail; add a#x; start; fail; run" << "1";
+        QTest::newRow("a failed record deleted before the end")
+            << "add a#x b#y; start; fail; remove E1; start; ok; run" << "0";
+        QTest::newRow("cancel keeps the failures")
+            << "add a#x b#y c#z; start; fail; start; cancel; ok; run" << "1";
+    }
+    void failuresOfARun()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, failed);
+        DownloadQueue q;
+        QString added;
+        QStringList runs;
+        applySteps(q, steps, &added, &runs);
+        QCOMPARE(runs.join(QLatin1Char(' ')), failed);
     }
 
     void endedIdsTurnBackExactly_data()

@@ -27,6 +27,7 @@ namespace {
 const QString kAddedTip = QStringLiteral("已添加至下载列表！~");
 const QString kMergedTip = QStringLiteral("已选择的部分项目来源相同，已合并下载任务!");
 const QString kAllDoneTip = QStringLiteral("已全部下载完成！");
+QString someFailedTip(int failed) { return QStringLiteral("下载结束，%1 个任务下载失败！").arg(failed); }
 const QString kConfirmTitle = QStringLiteral("请确认");
 const QString kRunningNotice = QStringLiteral("当前正在下载无法中途取消!~");
 
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(deepest, 1);
         QCOMPARE(finished(), started());
         QCOMPARE(window()->queue().endedCount(), kTasks);
-        QCOMPARE(tip(), kAllDoneTip);
+        QCOMPARE(tip(), someFailedTip(kTasks));
         QVERIFY(!window()->isDownloading());
     }
 
@@ -306,12 +307,59 @@ private slots:
         end(RepoResultFailure);
         QVERIFY(!sampler()->isRunning());
         QCOMPARE(speed()->text(), QStringLiteral("0.000KB/S"));
-        QCOMPARE(tip(), kAllDoneTip);
+        QCOMPARE(tip(), someFailedTip(1));
         QCOMPARE(barText(), QStringLiteral("2/2"));
         // A rate that was on its way when the sampler stopped is dropped.
         emit sampler()->netspeedResult(QStringLiteral("2.00 KB/s"));
         QCOMPARE(speed()->text(), QStringLiteral("0.000KB/S"));
         QCOMPARE(finished(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    }
+
+    // The bar counts every ended row; the tip at the end of a run (from the
+    // queue's last becoming idle) says whether a task of it failed.
+    void endOfRunTip_data()
+    {
+        QTest::addColumn<QStringList>("results"); // per task: ok, fail, config
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("every task fails") << QStringList{"fail", "config", "fail", "fail"} << someFailedTip(4);
+        QTest::newRow("some fail") << QStringList{"ok", "fail", "ok"} << someFailedTip(1);
+        QTest::newRow("none fails") << QStringList{"ok", "ok"} << kAllDoneTip;
+    }
+    void endOfRunTip()
+    {
+        QFETCH(QStringList, results);
+        QFETCH(QString, tip);
+        QStringList keys;
+        for (int i = 0; i < results.size(); ++i)
+            keys << QStringLiteral("p#t%1").arg(i);
+        window()->addDownloadTasks(keys);
+        for (const QString &result : results) {
+            QVERIFY(window()->isDownloading());
+            end(result == QLatin1String("ok") ? RepoResultSuccess
+                : result == QLatin1String("fail") ? RepoResultFailure : RepoResultConfigError);
+        }
+        QVERIFY(!window()->isDownloading());
+        QCOMPARE(barText(), QStringLiteral("%1/%1").arg(results.size()));
+        QCOMPARE(TestDownloadWidget::tip(), tip);
+
+        // The next run counts its own tasks only; the old failed rows stay.
+        window()->addDownloadTasks({QStringLiteral("p#next")});
+        end(RepoResultSuccess);
+        QCOMPARE(TestDownloadWidget::tip(), kAllDoneTip);
+        // Adding nothing new ends an empty run.
+        window()->addDownloadTasks({QStringLiteral("nohash")});
+        QCOMPARE(TestDownloadWidget::tip(), kAllDoneTip);
+    }
+
+    void failedTaskDownloadedAgainEndsTheRunWell()
+    {
+        window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y")});
+        end(RepoResultFailure);
+        press(ListItemButtonType::DownloadAgain, DownloadTaskId::finished(1));
+        end(RepoResultSuccess);
+        end(RepoResultSuccess);
+        QCOMPARE(tasks(), QStringLiteral("E2=y/2 E3=x/2"));
+        QCOMPARE(tip(), kAllDoneTip);
     }
 
     void addingNothingNewEndsTheQueueAgain()

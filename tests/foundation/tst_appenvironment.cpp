@@ -1,11 +1,14 @@
 #include "appenvironment.h"
+#include "debuglines.h"
 #include "deployment.h"
 #include "platform.h"
 #include "waitwithevents.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -157,7 +160,15 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("config.ini")),
                   "[Setting]\nHightColor=\"" + value.toUtf8() + "\"\n");
-        initAppEnvironment(dir.path());
+        {
+            const DebugLines debug;
+            initAppEnvironment(dir.path());
+            // A colour that is not used is named in the log.
+            QCOMPARE(DebugLines::startingWith(QStringLiteral("config.ini:")),
+                     value == inSheet ? QStringList()
+                                      : QStringList{QStringLiteral("config.ini: HightColor is not a colour \"#rrggbb\"; "
+                                                                   "\"%1\" is used").arg(inSheet)});
+        }
         const QString sheet = qApp->styleSheet();
         QVERIFY(!sheet.isEmpty());
         QVERIFY(sheet.contains(inSheet));
@@ -168,6 +179,27 @@ private slots:
         g_highlightColor = QStringLiteral("#123456");
         applyStyleSheet();
         QVERIFY(qApp->styleSheet().contains(QStringLiteral("#123456")));
+    }
+
+    // A config.ini that cannot be read is named in the log, left as it is,
+    // and the read defaults apply.
+    void unreadableConfigFile()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config.ini"));
+        QVERIFY(QDir().mkpath(config));
+        g_updateManifest = false;
+        g_giteeOnly = true;
+        {
+            const DebugLines debug;
+            initAppEnvironment(dir.path());
+            QCOMPARE(DebugLines::startingWith(config),
+                     QStringList{config + QStringLiteral(": cannot be read (access error); the defaults are used")});
+        }
+        QVERIFY(QFileInfo(config).isDir());
+        QVERIFY(g_updateManifest);
+        QVERIFY(!g_giteeOnly);
+        QCOMPARE(g_highlightColor, QString::fromLatin1(kDefaultHighlightColor));
     }
 
     void deploymentValues()

@@ -23,6 +23,12 @@ struct CatalogueLoads
         static int loads = 0;
         return loads;
     }
+    // The last "catalogue loaded" line.
+    static QString &lastLine()
+    {
+        static QString line;
+        return line;
+    }
     static void install() { previous() = qInstallMessageHandler(handler); }
 
 private:
@@ -33,8 +39,10 @@ private:
     }
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (message.startsWith(QLatin1String("catalogue loaded")))
+        if (message.startsWith(QLatin1String("catalogue loaded"))) {
+            lastLine() = message;
             ++count();
+        }
         previous()(type, context, message);
     }
 };

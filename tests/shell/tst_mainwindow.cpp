@@ -2,6 +2,7 @@
 // its widget tree, catalogue loading, navigation, the sync button, search,
 // and the download road through its connections.
 #include "appenvironment.h"
+#include "cataloguereader.h"
 #include "deployment.h"
 #include "mainwindowprobe.h"
 #include "qtlinkwidget.h"
@@ -26,6 +27,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -499,6 +501,52 @@ private slots:
         QCOMPARE(results.last().at(1).toInt(), int(RepoResultConfigError));
         QVERIFY(taskRow(QString())->displayLog().contains(QStringLiteral("当前资源配置错误，请重试！")));
         QVERIFY(!runner()->isCommandRunning());
+    }
+
+    // Through the real tool: of one run, a project downloads and one that
+    // the manifest does not know fails. The bar counts both as ended; the
+    // tip at the end says that a task failed.
+    void runWithAFailureSaysSo()
+    {
+        const QString known = QStringLiteral("board-a/docs");
+        const QString unknown = QStringLiteral("astrel/no-such-project");
+        emit m_probe.productView()->signalDownload(
+            {QStringLiteral("board-a/docs#") + known, QStringLiteral("nowhere#") + unknown});
+        DownloadWidget *downloads = MainWindowProbe::downloadWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QtMessageTip::instance()->text(), QStringLiteral("下载结束，1 个任务下载失败！"),
+                                  kSlowMs);
+        QCOMPARE(downloads->queue().findByName(known)->state, int(DownloadState::Finished));
+        QCOMPARE(downloads->queue().findByName(unknown)->state, int(DownloadState::Failed));
+        const auto *bar = downloads->findChild<QProgressBar *>(QStringLiteral("downloadTotalProgress"));
+        QCOMPARE(bar->value(), 2);
+        QCOMPARE(bar->maximum(), 2);
+
+        // The next run, of the known project alone, ends well.
+        emit m_probe.productView()->signalDownload({QStringLiteral("board-a/docs#") + known});
+        QTRY_COMPARE_WITH_TIMEOUT(QtMessageTip::instance()->text(), QStringLiteral("已全部下载完成！"), kSlowMs);
+    }
+
+    // A catalogue file cut in half is skipped without a word to the user;
+    // the other categories load, and the log counts what loaded.
+    void truncatedCatalogueFile()
+    {
+        const QStringList entries = CatalogueReader::entries(catalogueDir());
+        QVERIFY(entries.size() >= 2);
+        QCOMPARE(CatalogueLoads::lastLine(),
+                 QStringLiteral("catalogue loaded from %1 entries, 0 skipped").arg(entries.size()));
+        QFile file(entries.constFirst());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() / 2));
+        file.close();
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^catalogue: skipped %1: it is not valid JSON")
+                                                    .arg(QRegularExpression::escape(entries.constFirst()))));
+        reload();
+        QCOMPARE(CatalogueLoads::lastLine(),
+                 QStringLiteral("catalogue loaded from %1 entries, 1 skipped").arg(entries.size() - 1));
+        QtTreeWidget *tree = m_probe.productTree();
+        QVERIFY(!tree->itemById(TreeItemId::topLevel(1)));
+        QVERIFY(tree->itemById(TreeItemId::topLevel(2)));
     }
 
     void help()
