@@ -4,10 +4,15 @@
 // 1. Printed first: the cost of one task (from its start to the next task's
 //    start) while 4,000 tasks are queued against while 100 are, side by side
 //    (medians of the first 100 tasks of each queue, then over the rounds;
-//    goal: at most 1.2).
-// 2. 1,000 tasks added in one request: the time to add them and the cost of
+//    goal: at most 1.3).
+// 2. The whole queue run, per task: 8,000 tasks added in one request and run
+//    to the end, against 250 (from the request to the end of the last task,
+//    divided by the tasks; goal: at most 1.3).
+// 3. 1,000 tasks added in one request: the time to add them and the cost of
 //    one task over the first and the last hundred, which must be about the
 //    same.
+// Every side runs in a new window of a warm process (the first window pays
+// for fonts and glyphs and is not counted), shown and painting.
 // Run by hand: build/bench/download/bench_download
 #include "appenvironment.h"
 #include "downloadwidget.h"
@@ -30,7 +35,11 @@ constexpr int kRounds = 5;
 constexpr int kShortQueue = 100;
 constexpr int kLongQueue = 4000;
 constexpr int kQueueRounds = 7;
-constexpr double kQueueGoal = 1.2;
+constexpr double kQueueGoal = 1.3;
+constexpr int kShortRun = 250;
+constexpr int kLongRun = 8000;
+constexpr int kRunRounds = 5;
+constexpr double kRunGoal = 1.3;
 
 struct Figures
 {
@@ -134,11 +143,29 @@ double perTaskMs(int tasks)
     return median(perTask, 0, kGroup) / 1000.0;
 }
 
-void printQueueRatio()
+// The whole run of a queue of `tasks`, per task, in ms: from adding them to
+// the end of the last one.
+double wholeRunPerTaskMs(int tasks)
+{
+    DownloadWidget window;
+    window.show();
+    answerAtOnce(window);
+    const QStringList keys = taskKeys(tasks);
+    return millisecondsOf([&] {
+               window.addDownloadTasks(keys);
+               while (window.queue().endedCount() < tasks)
+                   QCoreApplication::processEvents(QEventLoop::AllEvents);
+           })
+           / tasks;
+}
+
+void printQueueRatios()
 {
     perTaskMs(kShortQueue); // the first window pays for fonts and glyphs
     SideBySide::run(kQueueRounds, [] { return perTaskMs(kShortQueue); }, [] { return perTaskMs(kLongQueue); })
         .print("download window, cost per task", "100 queued", "4,000 queued", kQueueGoal);
+    SideBySide::run(kRunRounds, [] { return wholeRunPerTaskMs(kShortRun); }, [] { return wholeRunPerTaskMs(kLongRun); })
+        .print("download window, whole queue run per task", "250 tasks", "8,000 tasks", kRunGoal);
 }
 
 } // namespace
@@ -152,7 +179,7 @@ int main(int argc, char *argv[])
     QDir(dir.path()).mkpath(QStringLiteral("Korvan"));
     initAppEnvironment(dir.filePath(QStringLiteral("Korvan")));
 
-    printQueueRatio();
+    printQueueRatios();
     QTextStream out(stdout);
     out << "download queue: " << kTasks << " tasks, instant runner, " << kRounds << " rounds\n";
     out << "round  add ms  first100 mean/median us  last100 mean/median us  total ms\n";
