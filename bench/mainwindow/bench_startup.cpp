@@ -22,6 +22,7 @@
 #include "benchcatalogue.h"
 #include "benchmarkmain.h"
 #include "processtree.h"
+#include "sidebyside.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -39,6 +40,7 @@ constexpr int kProducts = 50;
 constexpr int kIterations = 5;
 // Starts per program for the printed medians.
 constexpr int kRuns = 9;
+constexpr double kFirstPaintGoal = 2;
 // At rest: the tree's memory is read until two readings this far apart
 // differ by less than 1 %, for at most kSettleLimitMs.
 constexpr int kSettleStepMs = 250;
@@ -186,6 +188,14 @@ void printFigures()
         const double seconds = median(firstPaint[v]);
         std::printf("  %-31s %8.1f ms  %5.2f x bare\n", variants[v].name, seconds * 1000, seconds / bare);
     }
+    // The goal: the main window's starts against the bare program's, each
+    // a new process, taken in turn.
+    SideBySide firstPaints;
+    for (int run = 0; run < kRuns; ++run) {
+        firstPaints.first << firstPaint[0].at(run) * 1000;
+        firstPaints.second << firstPaint[2].at(run) * 1000;
+    }
+    firstPaints.print("start to first paint", "bare Qt Widgets window", "main window", kFirstPaintGoal);
 
     std::printf("At rest, with web-engine helpers (%s) below the program:\n", qPrintable(kWebEngineHelper));
     for (const Variant &variant : variants) {
