@@ -11,8 +11,9 @@
 // 3. 1,000 tasks added in one request: the time to add them and the cost of
 //    one task over the first and the last hundred, which must be about the
 //    same.
-// Every side runs in a new window of a warm process (the first window pays
-// for fonts and glyphs and is not counted), shown and painting.
+// Times are the GUI thread's processor time. Every side runs in a new
+// window of a warm process (the first window pays for fonts and glyphs and
+// is not counted), shown and painting.
 // Run by hand: build/bench/download/bench_download
 #include "appenvironment.h"
 #include "downloadwidget.h"
@@ -21,11 +22,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -96,20 +97,21 @@ QStringList taskKeys(int count)
 // returns the nanoseconds from each task's start to the next one's.
 QVector<qint64> runQueue(DownloadWidget &window, int tasks, int measured, double *addMs = nullptr)
 {
-    QElapsedTimer clock;
+    // The thread's processor time (sidebyside.h): the window runs on it alone.
+    const qint64 start = threadCpuNanoseconds();
+    const auto clock = [start] { return threadCpuNanoseconds() - start; };
     QVector<qint64> startedAt;
     startedAt.reserve(tasks + 1);
     QObject::connect(&window, &DownloadWidget::signalDownload, &window,
-                     [&](const QString &) { startedAt << clock.nsecsElapsed(); });
+                     [&](const QString &) { startedAt << clock(); });
     const QStringList keys = taskKeys(tasks);
-    clock.start();
     window.addDownloadTasks(keys);
     if (addMs)
-        *addMs = clock.nsecsElapsed() / 1e6;
+        *addMs = clock() / 1e6;
     while (window.queue().endedCount() < measured)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (startedAt.size() <= measured)
-        startedAt << clock.nsecsElapsed(); // the queue ran dry
+        startedAt << clock(); // the queue ran dry
     QVector<qint64> perTask;
     for (int i = 0; i < measured; ++i)
         perTask << startedAt.at(i + 1) - startedAt.at(i);
@@ -122,10 +124,8 @@ Figures runOnce()
     window.show(); // the list paints while the queue runs, as it does for a user
     answerAtOnce(window);
     Figures figures;
-    QElapsedTimer total;
-    total.start();
     const QVector<qint64> perTask = runQueue(window, kTasks, kTasks, &figures.addMs);
-    figures.totalMs = total.nsecsElapsed() / 1e6;
+    figures.totalMs = perTask.isEmpty() ? 0 : std::accumulate(perTask.cbegin(), perTask.cend(), qint64(0)) / 1e6;
     figures.firstMeanUs = mean(perTask, 0, kGroup);
     figures.lastMeanUs = mean(perTask, kTasks - kGroup, kTasks);
     figures.firstMedianUs = median(perTask, 0, kGroup);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QVector>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <time.h>
 
 // Two figures measured side by side in one run: the rounds alternate the
 // sides (A, B, A, B ...), so that a change of machine load falls on both
@@ -70,11 +71,22 @@ struct SideBySide
     }
 };
 
-// Milliseconds that step takes.
+// Nanoseconds of processor time the calling thread has used. On a machine
+// busy with other work a wall clock also counts the time the thread waited
+// for a processor, which falls on a long step far more often than on a
+// short one; the thread's own time does not.
+inline qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Milliseconds of the calling thread's processor time that step takes (for
+// steps that only compute, on the thread that calls them).
 inline double millisecondsOf(const std::function<void()> &step)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = threadCpuNanoseconds();
     step();
-    return timer.nsecsElapsed() / 1e6;
+    return (threadCpuNanoseconds() - start) / 1e6;
 }
