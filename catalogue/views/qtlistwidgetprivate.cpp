@@ -250,6 +250,10 @@ bool QtListWidgetPrivate::moveFirstToFinished()
         m_currentId = row->id();
     // Only this row moved and lost its area: the rest follows from the geometry.
     m_geometry.setLogShown(row->id(), m_metrics.listStyle == ListStyle::Tasks && row->isLogShown());
+    // Nor does it keep the laid-out lines of an area no longer painted: a
+    // long queue would hold those of every task it ran.
+    if (!m_geometry.hasLogArea(row->id()))
+        m_logPainters.erase(row);
     placesChanged();
     return true;
 }
