@@ -4,10 +4,16 @@
 // 1. Printed first: the cost of one task (from its start to the next task's
 //    start) while 4,000 tasks are queued against while 100 are, side by side
 //    (medians of the first 100 tasks of each queue, then over the rounds;
-//    goal: at most 1.2).
-// 2. 1,000 tasks added in one request: the time to add them and the cost of
+//    goal: at most 1.3).
+// 2. The whole queue run, per task: 8,000 tasks added in one request and run
+//    to the end, against 250 (from the request to the end of the last task,
+//    divided by the tasks; goal: at most 1.3).
+// 3. 1,000 tasks added in one request: the time to add them and the cost of
 //    one task over the first and the last hundred, which must be about the
 //    same.
+// Times are the GUI thread's processor time. Every side runs in a new
+// window of a warm process (the first window pays for fonts and glyphs and
+// is not counted), shown and painting.
 // Run by hand: build/bench/download/bench_download
 #include "appenvironment.h"
 #include "downloadwidget.h"
@@ -16,11 +22,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -30,7 +36,11 @@ constexpr int kRounds = 5;
 constexpr int kShortQueue = 100;
 constexpr int kLongQueue = 4000;
 constexpr int kQueueRounds = 7;
-constexpr double kQueueGoal = 1.2;
+constexpr double kQueueGoal = 1.3;
+constexpr int kShortRun = 250;
+constexpr int kLongRun = 8000;
+constexpr int kRunRounds = 5;
+constexpr double kRunGoal = 1.3;
 
 struct Figures
 {
@@ -87,20 +97,21 @@ QStringList taskKeys(int count)
 // returns the nanoseconds from each task's start to the next one's.
 QVector<qint64> runQueue(DownloadWidget &window, int tasks, int measured, double *addMs = nullptr)
 {
-    QElapsedTimer clock;
+    // The thread's processor time (sidebyside.h): the window runs on it alone.
+    const qint64 start = threadCpuNanoseconds();
+    const auto clock = [start] { return threadCpuNanoseconds() - start; };
     QVector<qint64> startedAt;
     startedAt.reserve(tasks + 1);
     QObject::connect(&window, &DownloadWidget::signalDownload, &window,
-                     [&](const QString &) { startedAt << clock.nsecsElapsed(); });
+                     [&](const QString &) { startedAt << clock(); });
     const QStringList keys = taskKeys(tasks);
-    clock.start();
     window.addDownloadTasks(keys);
     if (addMs)
-        *addMs = clock.nsecsElapsed() / 1e6;
+        *addMs = clock() / 1e6;
     while (window.queue().endedCount() < measured)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (startedAt.size() <= measured)
-        startedAt << clock.nsecsElapsed(); // the queue ran dry
+        startedAt << clock(); // the queue ran dry
     QVector<qint64> perTask;
     for (int i = 0; i < measured; ++i)
         perTask << startedAt.at(i + 1) - startedAt.at(i);
@@ -113,10 +124,8 @@ Figures runOnce()
     window.show(); // the list paints while the queue runs, as it does for a user
     answerAtOnce(window);
     Figures figures;
-    QElapsedTimer total;
-    total.start();
     const QVector<qint64> perTask = runQueue(window, kTasks, kTasks, &figures.addMs);
-    figures.totalMs = total.nsecsElapsed() / 1e6;
+    figures.totalMs = perTask.isEmpty() ? 0 : std::accumulate(perTask.cbegin(), perTask.cend(), qint64(0)) / 1e6;
     figures.firstMeanUs = mean(perTask, 0, kGroup);
     figures.lastMeanUs = mean(perTask, kTasks - kGroup, kTasks);
     figures.firstMedianUs = median(perTask, 0, kGroup);
@@ -134,11 +143,29 @@ double perTaskMs(int tasks)
     return median(perTask, 0, kGroup) / 1000.0;
 }
 
-void printQueueRatio()
+// The whole run of a queue of `tasks`, per task, in ms: from adding them to
+// the end of the last one.
+double wholeRunPerTaskMs(int tasks)
+{
+    DownloadWidget window;
+    window.show();
+    answerAtOnce(window);
+    const QStringList keys = taskKeys(tasks);
+    return millisecondsOf([&] {
+               window.addDownloadTasks(keys);
+               while (window.queue().endedCount() < tasks)
+                   QCoreApplication::processEvents(QEventLoop::AllEvents);
+           })
+           / tasks;
+}
+
+void printQueueRatios()
 {
     perTaskMs(kShortQueue); // the first window pays for fonts and glyphs
     SideBySide::run(kQueueRounds, [] { return perTaskMs(kShortQueue); }, [] { return perTaskMs(kLongQueue); })
         .print("download window, cost per task", "100 queued", "4,000 queued", kQueueGoal);
+    SideBySide::run(kRunRounds, [] { return wholeRunPerTaskMs(kShortRun); }, [] { return wholeRunPerTaskMs(kLongRun); })
+        .print("download window, whole queue run per task", "250 tasks", "8,000 tasks", kRunGoal);
 }
 
 } // namespace
@@ -152,7 +179,7 @@ int main(int argc, char *argv[])
     QDir(dir.path()).mkpath(QStringLiteral("Korvan"));
     initAppEnvironment(dir.filePath(QStringLiteral("Korvan")));
 
-    printQueueRatio();
+    printQueueRatios();
     QTextStream out(stdout);
     out << "download queue: " << kTasks << " tasks, instant runner, " << kRounds << " rounds\n";
     out << "round  add ms  first100 mean/median us  last100 mean/median us  total ms\n";

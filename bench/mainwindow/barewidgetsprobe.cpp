@@ -1,9 +1,10 @@
 // A bare Qt Widgets program for bench_startup: shows one 1024 x 600 window and
-// prints "first-paint" when it is first painted, then quits; with --stay it
+// prints "first-paint" (with its processor time) when it is first painted, then quits; with --stay it
 // runs on until standard input is closed, to be measured at rest.
 //
 // Built a second time as bare_webengine_probe, linked with Qt WebEngine but
 // never touching it: what loading the engine's libraries alone costs.
+#include "processcputime.h"
 #include "quitoninputclosed.h"
 
 #include <QApplication>
@@ -30,8 +31,7 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        std::puts("first-paint");
-        std::fflush(stdout);
+        printFirstPaint();
         if (!m_stay)
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }

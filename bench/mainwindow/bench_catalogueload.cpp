@@ -11,9 +11,9 @@
 #include "cataloguereader.h"
 #include "cataloguerows.h"
 #include "qttreewidget.h"
+#include "sidebyside.h"
 #include "treeitemid.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -81,26 +81,31 @@ void BM_ReadAndParseOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndParseOnly)->Unit(benchmark::kMillisecond);
 
-// The ratio itself, from the best of several alternating runs. Neither side
-// pays for freeing what it made: the rows and the documents are both kept.
+// The ratio itself, side by side. Each step first lets go of what its own
+// previous round made (the tree's rows, the documents), untimed, so both
+// sides are timed in the same state: right after freeing what they made
+// last time. Neither side pays for freeing inside its timing.
 void printRatio()
 {
+    constexpr int kRounds = 15;
+    constexpr double kGoal = 1.2;
     QtTreeWidget tree;
     tree.resize(190, 560);
-    qint64 load = std::numeric_limits<qint64>::max();
-    qint64 parse = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 15; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        loadIntoTree(tree);
-        load = qMin(load, timer.nsecsElapsed());
+    QVector<QJsonDocument> documents;
+    const auto load = [&] {
         tree.clear();
-        timer.restart();
-        const QVector<QJsonDocument> documents = parseOnly();
-        parse = qMin(parse, timer.nsecsElapsed());
-    }
-    std::printf("catalogue %d x %d: load into the tree %.1f ms, read and parse %.1f ms, ratio %.2f (goal <= 1.20)\n",
-                kFiles, kProducts, load / 1e6, parse / 1e6, double(load) / double(parse));
+        return millisecondsOf([&] { loadIntoTree(tree); });
+    };
+    const auto parse = [&] {
+        documents.clear();
+        documents.squeeze();
+        return millisecondsOf([&] { documents = parseOnly(); });
+    };
+    load(); // the first rounds pay for the files' pages and the font
+    parse();
+    char what[64];
+    std::snprintf(what, sizeof what, "catalogue %d x %d", kFiles, kProducts);
+    SideBySide::run(kRounds, parse, load).print(what, "read and parse", "load into the tree", kGoal);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "benchcatalogue.h"
 #include "benchmarkmain.h"
 #include "processtree.h"
+#include "sidebyside.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -39,6 +40,7 @@ constexpr int kProducts = 50;
 constexpr int kIterations = 5;
 // Starts per program for the printed medians.
 constexpr int kRuns = 9;
+constexpr double kFirstPaintGoal = 2;
 // At rest: the tree's memory is read until two readings this far apart
 // differ by less than 1 %, for at most kSettleLimitMs.
 constexpr int kSettleStepMs = 250;
@@ -92,22 +94,29 @@ public:
         m_process.waitForFinished(-1);
     }
 
-    // Seconds from start until the program printed line; -1 when it ended first.
+    // Seconds from start until the program printed line (alone, or followed
+    // by a space and a number, kept as value()); -1 when it ended first.
     double waitFor(const QByteArray &line)
     {
         while (m_process.canReadLine() || m_process.waitForReadyRead(-1)) {
             while (m_process.canReadLine()) {
-                if (m_process.readLine().trimmed() == line)
+                const QByteArray read = m_process.readLine().trimmed();
+                if (read == line || read.startsWith(line + ' ')) {
+                    m_value = read.mid(line.size()).trimmed().toDouble();
                     return m_timer.nsecsElapsed() / 1e9;
+                }
             }
         }
         return -1;
     }
+    // The number printed with the last line waited for (0 without one).
+    double value() const { return m_value; }
     qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
     QElapsedTimer m_timer;
+    double m_value = 0;
 };
 
 QString bareProgram()
@@ -121,10 +130,14 @@ QString mainProgram()
 const QString kEngineAtStart = QStringLiteral("--engine-at-start");
 const QString kStay = QStringLiteral("--stay");
 
-double timeUntil(const QString &program, const QStringList &arguments, const QByteArray &line)
+double timeUntil(const QString &program, const QStringList &arguments, const QByteArray &line,
+                 double *value = nullptr)
 {
     Probe probe(program, arguments);
-    return probe.waitFor(line);
+    const double seconds = probe.waitFor(line);
+    if (value)
+        *value = probe.value();
+    return seconds;
 }
 
 double median(QVector<double> values)
@@ -176,9 +189,13 @@ void printFigures()
 
     // In turn, so that a change in the machine's load touches every program alike.
     QVector<double> firstPaint[kVariants];
+    QVector<double> processorTime[kVariants]; // ms the process used until its first paint
     for (int run = 0; run < kRuns; ++run) {
-        for (int v = 0; v < kVariants; ++v)
-            firstPaint[v].append(timeUntil(variants[v].program, variants[v].arguments, "first-paint"));
+        for (int v = 0; v < kVariants; ++v) {
+            double cpuNs = 0;
+            firstPaint[v].append(timeUntil(variants[v].program, variants[v].arguments, "first-paint", &cpuNs));
+            processorTime[v].append(cpuNs / 1e6);
+        }
     }
     const double bare = median(firstPaint[0]);
     std::printf("First paint, median of %d starts (catalogue of %d files x %d products):\n", kRuns, kFiles, kProducts);
@@ -186,6 +203,21 @@ void printFigures()
         const double seconds = median(firstPaint[v]);
         std::printf("  %-31s %8.1f ms  %5.2f x bare\n", variants[v].name, seconds * 1000, seconds / bare);
     }
+    // The goal: the main window's starts against the bare program's, each
+    // a new process, taken in turn; by the wall clock, and by the processor
+    // time the process used from exec to its first paint (all threads),
+    // which waits for a processor on a busy machine do not inflate.
+    SideBySide firstPaints;
+    SideBySide firstPaintWork;
+    for (int run = 0; run < kRuns; ++run) {
+        firstPaints.first << firstPaint[0].at(run) * 1000;
+        firstPaints.second << firstPaint[2].at(run) * 1000;
+        firstPaintWork.first << processorTime[0].at(run);
+        firstPaintWork.second << processorTime[2].at(run);
+    }
+    firstPaints.print("exec to first paint, wall clock", "bare Qt Widgets window", "main window", kFirstPaintGoal);
+    firstPaintWork.print("exec to first paint, processor time", "bare Qt Widgets window", "main window",
+                         kFirstPaintGoal);
 
     std::printf("At rest, with web-engine helpers (%s) below the program:\n", qPrintable(kWebEngineHelper));
     for (const Variant &variant : variants) {

@@ -1,5 +1,5 @@
 // The main program's start-up without the single-instance guard, for
-// bench_startup: prints "first-paint" when the main window is first painted
+// bench_startup: prints "first-paint" (with its processor time) when the main window is first painted
 // and "catalogue-shown" at the first paint after the catalogue has loaded,
 // then quits.
 //
@@ -11,6 +11,7 @@
 // until standard input is closed, to be measured at rest.
 #include "appenvironment.h"
 #include "mainwindow.h"
+#include "processcputime.h"
 #include "quitoninputclosed.h"
 #include "startup.h"
 #include "webengine.h"
@@ -47,7 +48,7 @@ public:
             return false;
         if (!m_firstPaint) {
             m_firstPaint = true;
-            say("first-paint");
+            printFirstPaint();
         } else if (s_catalogueLoaded && !m_done) {
             m_done = true;
             say("catalogue-shown");

@@ -23,28 +23,27 @@ void layoutInto(ListLayout *layout, const QMap<int, QtListWidgetItem *> &items, 
     result.height = 0;
     if (items.isEmpty())
         return;
-    const int m = metrics.margin;
-    const int h = metrics.itemHeight;
-    const int s = metrics.spacing;
-    result.rows.reserve(items.size());
-    QRect cursor(m, m - h - s, viewWidth - 2 * m, h);
+    QVector<int> ids;
+    ids.reserve(items.size());
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        QtListWidgetItem *row = it.value();
-        cursor = QRect(cursor.left(), cursor.bottom() + s, cursor.width(), h);
-        row->setRowRect(cursor);
-        result.height += h + s;
-        ListRowSlot slot{it.key(), cursor, cursor.bottom()};
-        if (metrics.listStyle == ListStyle::Tasks && row->isLogShown()) {
-            cursor = QRect(cursor.left(), cursor.bottom(), cursor.width(), kLogHeight);
-            row->setLogRect(cursor);
-            result.height += kLogHeight;
-            slot.bottom = cursor.bottom();
+        ids.append(it.key());
+        if (metrics.listStyle == ListStyle::Tasks && it.value()->isLogShown())
             result.logShownIds.append(it.key());
-        } else {
-            row->setLogRect(QRect());
-        }
-        result.rows.append(slot);
     }
+    ListGeometry geometry;
+    geometry.setMetrics(metrics);
+    geometry.setViewWidth(viewWidth);
+    geometry.reset(ids, result.logShownIds);
+    result.rows.reserve(items.size());
+    int index = 0;
+    for (auto it = items.cbegin(); it != items.cend(); ++it, ++index) {
+        QtListWidgetItem *row = it.value();
+        const QRect rowRect = geometry.rowRectAt(index);
+        row->setRowRect(rowRect);
+        row->setLogRect(geometry.logRect(it.key()));
+        result.rows.append({it.key(), rowRect, geometry.bottomAt(index)});
+    }
+    result.height = geometry.height();
 }
 
 int firstRowReaching(const QVector<ListRowSlot> &rows, int y)

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "listgeometry.h"
+
 #include <QMap>
 #include <QRect>
 #include <QVector>
 
 class QtListWidgetItem;
 
-// The geometry of the painted list, apart from any window. QRect conventions
-// apply: a rectangle (x, y, w, h) covers lines y to y + h - 1.
-
-struct ListMetrics
-{
-    int itemHeight = 25;
-    int spacing = 0; // gap between rows
-    int margin = 0;  // around the rows
-    int listStyle = 1;
-};
+// The layout of a whole painted list at once, written into its rows.
 
 // A row the layout placed, top to bottom. Rows are named by id, so a row
 // removed by the list's owner is simply not found again.
@@ -35,7 +28,7 @@ struct ListLayout
 
 namespace ListRowLayout {
 
-inline constexpr int kLogHeight = 140;
+inline constexpr int kLogHeight = ListGeometry::kLogHeight;
 
 // Places the rows in ascending id: the first row's top is margin - 1, each
 // further row starts spacing lines below the last line of the one above

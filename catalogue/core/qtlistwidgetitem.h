@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloadtask.h"
+#include "listgeometry.h"
 #include "tasklog.h"
 
 #include <QMetaType>
@@ -55,38 +56,44 @@ public:
         return (m_logVisible && !m_log.isEmpty()) || m_state == DownloadState::Downloading;
     }
 
-    QRect rowRect() const { return m_rowRect; }
+    // Where the list placed the row. A row in a list asks the list's
+    // geometry, so it is where the list's last layout put it even when the
+    // rows above it changed since without this one being touched.
+    QRect rowRect() const { return m_geometry ? m_geometry->rowRect(m_id) : m_rowRect; }
     // The log area under the row; empty while none is shown.
-    QRect logRect() const { return m_logRect; }
-    // The clickable address text, where it was painted last.
-    QRect linkRect() const { return m_linkRect; }
-    // Cloud-link rows: the extraction code, where it was painted last.
-    QRect codeRect() const { return m_codeRect; }
-    // The addresses' places are forgotten when the row moves.
-    void setRowRect(const QRect &rect)
-    {
-        if (rect == m_rowRect)
-            return;
-        m_rowRect = rect;
-        m_linkRect = QRect();
-        m_codeRect = QRect();
-    }
+    QRect logRect() const { return m_geometry ? m_geometry->logRect(m_id) : m_logRect; }
+    // The clickable address text, where it was painted last; forgotten (empty)
+    // once the row has moved.
+    QRect linkRect() const { return rowRect() == m_paintedAt ? m_linkRect : QRect(); }
+    // Cloud-link rows: the extraction code, where it was painted last; as linkRect.
+    QRect codeRect() const { return rowRect() == m_paintedAt ? m_codeRect : QRect(); }
+    // A row outside any list keeps the places a layout writes into it.
+    void setRowRect(const QRect &rect) { m_rowRect = rect; }
     void setLogRect(const QRect &rect) { m_logRect = rect; }
-    void setLinkRect(const QRect &rect) { m_linkRect = rect; }
-    void setCodeRect(const QRect &rect) { m_codeRect = rect; }
+    void setLinkRect(const QRect &rect)
+    {
+        m_linkRect = rect;
+        m_paintedAt = rowRect();
+    }
+    void setCodeRect(const QRect &rect)
+    {
+        m_codeRect = rect;
+        m_paintedAt = rowRect();
+    }
 
 private:
     Q_DISABLE_COPY(QtListWidgetItem)
-    friend class QtListWidgetPrivate; // re-keys rows and marks the ones it holds
+    friend class QtListWidgetPrivate; // re-keys rows and gives the ones it holds its geometry
 
-    // What a layout reads and writes of every row first, close together: a
-    // list of thousands of tasks is laid out as each of them starts and ends.
+    // What a layout reads of every row first, close together.
     int m_id;
     int m_state = 0;
     bool m_logVisible = false;
     bool m_inList = false;
+    const ListGeometry *m_geometry = nullptr; // the list's, while the row is in one
     QRect m_rowRect;
     QRect m_logRect;
+    QRect m_paintedAt; // the row's place when linkRect and codeRect were set
     QRect m_linkRect;
     QRect m_codeRect;
     QString m_title;

@@ -1,7 +1,7 @@
 #include "qttreewidgetitem.h"
 
 #include "appglobals.h"
-#include "treerowstore.h"
+#include "treepathindex.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -47,16 +47,16 @@ void QtTreeWidgetItem::addChild(int childId, QtTreeWidgetItem *child)
     if (old) {
         if (old->m_checked)
             --m_checkedChildren;
-        if (m_store)
-            m_store->forgetChildPath(old->name);
+        if (m_pathIndex)
+            m_pathIndex->remove(&old->name);
         delete old;
     }
     m_children.insert(childId, child);
     child->m_parent = this;
     if (child->m_checked)
         ++m_checkedChildren;
-    if (m_store)
-        m_store->noteChildPath(child->name);
+    if (m_pathIndex)
+        m_pathIndex->add(&child->name);
 }
 
 bool QtTreeWidgetItem::canBeTaken(const QtTreeWidgetItem *row, const QtTreeWidgetItem *old)
@@ -64,7 +64,7 @@ bool QtTreeWidgetItem::canBeTaken(const QtTreeWidgetItem *row, const QtTreeWidge
     if (!row || row == old)
         return false;
     // Taken twice, it would be freed twice.
-    if (row->m_parent || row->m_store) {
+    if (row->m_parent || row->m_pathIndex) {
         qDebug() << "tree: row" << row->id << "already belongs to a tree and is not added again";
         return false;
     }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class TreeRowStore;
+class TreePathIndex;
 
 // One row of the painted tree (QtTreeWidget): a category, a product, a
 // resource group or a project. A plain record: its users read the public
@@ -80,6 +80,7 @@ public:
 
 private:
     Q_DISABLE_COPY(QtTreeWidgetItem)
+    // Sets and clears the path index of the rows it holds at the top level.
     friend class TreeRowStore;
 
     void setOwnChecked(bool on);
@@ -89,7 +90,9 @@ private:
 
     QMap<int, QtTreeWidgetItem *> m_children;
     QtTreeWidgetItem *m_parent = nullptr;
-    TreeRowStore *m_store = nullptr; // set while this is a top-level row of a tree
+    // Set while this is a top-level row of a tree: the tree's index of the
+    // children's paths, which addChild keeps up to date.
+    TreePathIndex *m_pathIndex = nullptr;
     int m_checkedChildren = 0;
     bool m_checked = false;
 };

@@ -22,16 +22,16 @@ void TreeRowStore::addItem(int id, QtTreeWidgetItem *row)
     if (old)
         release(old);
     m_items.insert(id, row);
-    row->m_store = this;
+    row->m_pathIndex = &m_childPaths;
     for (const QtTreeWidgetItem *child : row->children())
-        noteChildPath(child->name);
+        m_childPaths.add(&child->name);
 }
 
 void TreeRowStore::release(QtTreeWidgetItem *row)
 {
     for (const QtTreeWidgetItem *child : row->children())
-        forgetChildPath(child->name);
-    row->m_store = nullptr;
+        m_childPaths.remove(&child->name);
+    row->m_pathIndex = nullptr;
     delete row;
 }
 
@@ -40,12 +40,10 @@ void TreeRowStore::clear()
     // Emptied before the rows go, so nothing a row's destructor might reach
     // sees a half-cleared store.
     const QMap<int, QtTreeWidgetItem *> rows = std::exchange(m_items, {});
-    // Sized for as many paths again: a tree is usually filled again at once.
-    const int paths = m_childPaths.size();
+    // Keeps its room: a tree is usually filled again at once.
     m_childPaths.clear();
-    m_childPaths.reserve(paths);
     for (QtTreeWidgetItem *row : rows) {
-        row->m_store = nullptr;
+        row->m_pathIndex = nullptr;
         delete row;
     }
 }
@@ -104,18 +102,4 @@ QStringList TreeRowStore::checkedKeys(bool *anyDownloaded) const
             keys << row->downloadKey(); // search results do not ask for a confirmation
     }
     return keys;
-}
-
-void TreeRowStore::noteChildPath(const QString &path)
-{
-    ++m_childPaths[path];
-}
-
-void TreeRowStore::forgetChildPath(const QString &path)
-{
-    const auto it = m_childPaths.find(path);
-    if (it == m_childPaths.end())
-        return;
-    if (--it.value() <= 0)
-        m_childPaths.erase(it);
 }

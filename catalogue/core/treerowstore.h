@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "treepathindex.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,9 @@ class QtTreeWidgetItem;
 //
 // The duplicate-path test that builders run before each project they add
 // answers from an index of the children's paths, so filling a tree of N
-// projects costs O(N) and not O(N^2). The index follows every addChild on a
-// top-level row of the store.
+// projects costs O(N) and not O(N^2). The store hands the index to the rows
+// it holds at the top level, and their addChild keeps it up to date; the
+// rows themselves know nothing of the store.
 class TreeRowStore
 {
 public:
@@ -48,12 +50,8 @@ public:
 
 private:
     Q_DISABLE_COPY(TreeRowStore)
-    friend class QtTreeWidgetItem;
-
-    void noteChildPath(const QString &path);
-    void forgetChildPath(const QString &path);
     void release(QtTreeWidgetItem *row);
 
     QMap<int, QtTreeWidgetItem *> m_items;
-    QHash<QString, int> m_childPaths; // path -> how many children of top-level rows have it
+    TreePathIndex m_childPaths; // the names of the children of the top-level rows
 };

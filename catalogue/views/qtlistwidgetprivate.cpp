@@ -165,7 +165,9 @@ void QtListWidgetPrivate::store(int id, QtListWidgetItem *row)
     QtListWidgetItem *old = m_items.value(id);
     row->m_id = id;
     row->m_inList = true;
+    row->m_geometry = &m_geometry;
     m_items.insert(id, row);
+    m_geometry.insert(id);
     if (old) {
         m_logPainters.erase(old);
         delete old;
@@ -176,6 +178,7 @@ void QtListWidgetPrivate::deleteRow(QtListWidgetItem *row)
 {
     if (row->id() == m_currentId)
         m_currentId = -1;
+    m_geometry.remove(row->id());
     m_logPainters.erase(row);
     delete row;
 }
@@ -220,7 +223,7 @@ void QtListWidgetPrivate::clear()
     qDeleteAll(m_items);
     m_items.clear();
     m_logPainters.clear();
-    m_layout = ListLayout();
+    m_geometry.clear();
     m_currentId = -1;
     setHoverId(-1);
     clearHotZones();
@@ -239,12 +242,19 @@ bool QtListWidgetPrivate::moveFirstToFinished()
     if (DownloadTaskId::isFinished(id))
         return false;
     m_items.remove(id);
+    m_geometry.remove(id);
     row->m_inList = false;
     const bool wasCurrent = id == m_currentId;
     store(DownloadTaskId::finished(id), row);
     if (wasCurrent)
         m_currentId = row->id();
-    layOut();
+    // Only this row moved and lost its area: the rest follows from the geometry.
+    m_geometry.setLogShown(row->id(), m_metrics.listStyle == ListStyle::Tasks && row->isLogShown());
+    // Nor does it keep the laid-out lines of an area no longer painted: a
+    // long queue would hold those of every task it ran.
+    if (!m_geometry.hasLogArea(row->id()))
+        m_logPainters.erase(row);
+    placesChanged();
     return true;
 }
 
@@ -269,8 +279,12 @@ void QtListWidgetPrivate::updateItem(int id)
     // What the layout would give the row now; the rows below it move when
     // that differs from where it was placed.
     const bool hasLogArea = m_metrics.listStyle == ListStyle::Tasks && row->isLogShown();
-    if (row->rowRect().isEmpty() || hasLogArea != !row->logRect().isEmpty()) {
+    if (row->rowRect().isEmpty()) {
         layOut();
+        return;
+    }
+    if (m_geometry.setLogShown(id, hasLogArea)) {
+        placesChanged();
         return;
     }
     update(row->rowRect().united(row->logRect()));
@@ -291,18 +305,31 @@ QString QtListWidgetPrivate::shareTextOf(const QtListWidgetItem *row) const
 
 void QtListWidgetPrivate::layOut()
 {
+    QVector<int> ids;
+    QVector<int> logShown;
+    ids.reserve(m_items.size());
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        ids.append(it.key());
+        if (m_metrics.listStyle == ListStyle::Tasks && it.value()->isLogShown())
+            logShown.append(it.key());
+    }
+    m_geometry.setMetrics(m_metrics);
+    m_geometry.setViewWidth(width());
+    m_geometry.reset(ids, logShown);
+    placesChanged();
+}
+
+void QtListWidgetPrivate::placesChanged()
+{
+    clearHotZones();
     if (m_items.isEmpty()) {
         // As after clear(): a view left as tall as its last rows would
         // centre the empty text out of sight.
-        m_layout = ListLayout();
-        clearHotZones();
         setMinimumHeight(kMinimumHeight);
         update();
         return;
     }
-    ListRowLayout::layoutInto(&m_layout, m_items, width(), m_metrics);
-    clearHotZones();
-    setMinimumHeight(m_layout.height);
+    setMinimumHeight(m_geometry.height());
     if (underMouse())
         setHoverId([this] {
             const QtListWidgetItem *row = rowAt(mapFromGlobal(QCursor::pos()));
@@ -311,7 +338,7 @@ void QtListWidgetPrivate::layOut()
     update();
     // The owner follows the open log areas (the download window lays its
     // log view over a finished task's area); its slot may change the list.
-    const QVector<int> shown = m_layout.logShownIds;
+    const QVector<int> shown = m_geometry.logShownIds();
     for (int id : shown) {
         if (QtListWidgetItem *row = m_items.value(id))
             emit signalItemClicked(row);
@@ -320,13 +347,12 @@ void QtListWidgetPrivate::layOut()
 
 QtListWidgetItem *QtListWidgetPrivate::rowAt(const QPoint &pos) const
 {
-    const QVector<ListRowSlot> &rows = m_layout.rows;
-    for (int i = ListRowLayout::firstRowReaching(rows, pos.y()); i < rows.size(); ++i) {
-        const ListRowSlot &slot = rows.at(i);
-        if (slot.rowRect.top() > pos.y())
+    for (int i = m_geometry.firstRowReaching(pos.y()); i < m_geometry.count(); ++i) {
+        const QRect rect = m_geometry.rowRectAt(i);
+        if (rect.top() > pos.y())
             break;
-        if (slot.rowRect.contains(pos))
-            return m_items.value(slot.id);
+        if (rect.contains(pos))
+            return m_items.value(m_geometry.idAt(i));
     }
     return nullptr;
 }
@@ -490,12 +516,10 @@ void QtListWidgetPrivate::paintEvent(QPaintEvent *event)
         return;
     }
     const QRect band = event->rect();
-    const QVector<ListRowSlot> &rows = m_layout.rows;
-    for (int i = ListRowLayout::firstRowReaching(rows, band.top()); i < rows.size(); ++i) {
-        const ListRowSlot &slot = rows.at(i);
-        if (slot.rowRect.top() > band.bottom())
+    for (int i = m_geometry.firstRowReaching(band.top()); i < m_geometry.count(); ++i) {
+        if (m_geometry.rowRectAt(i).top() > band.bottom())
             break;
-        QtListWidgetItem *row = m_items.value(slot.id);
+        QtListWidgetItem *row = m_items.value(m_geometry.idAt(i));
         if (!row)
             continue;
         painter.save();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listrowlayout.h"
+#include "listgeometry.h"
 #include "paintedrowview.h"
 #include "qtitembutton.h"
 #include "qtlistwidgetitem.h"
@@ -17,8 +17,10 @@ class TaskLogPainter;
 // The view inside QtListWidget's scroll area: keeps the rows by id, lays them
 // out, paints them and handles the mouse. Owners talk to QtListWidget only.
 //
-// Painting and hit tests look only at the rows in the band they concern, so
-// their cost does not grow with the number of rows.
+// Painting and hit tests look only at the rows in the band they concern, and
+// a task that starts, ends or moves to the finished section changes only its
+// own entry in the geometry (the rows below follow without being touched),
+// so none of these costs grows with the number of rows.
 //
 // Signals carry a row of this list and are delivered directly. A slot may
 // remove rows or clear the list: the view touches no row after emitting.
@@ -86,6 +88,10 @@ private:
     void deleteRow(QtListWidgetItem *row);
     // Lays out and repaints, then reports the task rows with a log area.
     void layOut();
+    // What follows a change of the rows' places, however it was made: the
+    // view's height, the hovered row, a repaint, and the task rows with a log
+    // area reported. Costs the same however many rows there are.
+    void placesChanged();
     QtListWidgetItem *rowAt(const QPoint &pos) const;
     QFont fontOfSize(int pixelSize) const;
     // Room kept free at a link row's right end for its hot-zone buttons.
@@ -101,7 +107,7 @@ private:
 
     QMap<int, QtListWidgetItem *> m_items;
     ListMetrics m_metrics;
-    ListLayout m_layout;
+    ListGeometry m_geometry; // where the rows lie
     int m_currentId = -1;
     QFont m_font; // task log text
     bool m_shareEnabled = false;

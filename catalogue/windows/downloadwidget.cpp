@@ -167,7 +167,8 @@ void DownloadWidget::startNextDownload()
         row->setState(DownloadState::Downloading);
         row->setLogVisible(true);
     }
-    taskList->relayout();
+    // Its log area opens; the rows below follow without being laid out one by one.
+    taskList->updateItem(id);
     netInfo->startSampling();
     // Last: a configuration error comes back from the runner before this
     // returns, ends the task and queues the next one.

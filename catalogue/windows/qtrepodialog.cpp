@@ -46,9 +46,16 @@ void warn(const char *text)
 
 } // namespace
 
+namespace {
+QString workspaceRepoPath()
+{
+    return g_parentDirPath + QLatin1String(WorkspaceLayout::kRepoDir) + QLatin1Char('/');
+}
+} // namespace
+
 QtRepoDialog::QtRepoDialog(QWidget *parent)
     : QDialog(parent)
-    , m_repoPath(g_parentDirPath + QLatin1String(WorkspaceLayout::kRepoDir) + QLatin1Char('/'))
+    , m_repoPath(workspaceRepoPath())
 {
     initWidget();
 }
@@ -83,6 +90,11 @@ void QtRepoDialog::initWidget()
 QString QtRepoDialog::manifestsPath() const
 {
     return m_repoPath + QLatin1String(WorkspaceLayout::kManifestsDir) + QLatin1Char('/');
+}
+
+QString QtRepoDialog::workspaceManifestsPath()
+{
+    return workspaceRepoPath() + QLatin1String(WorkspaceLayout::kManifestsDir) + QLatin1Char('/');
 }
 
 void QtRepoDialog::initManifest()

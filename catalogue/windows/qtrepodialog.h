@@ -30,6 +30,8 @@ public:
 
     // The checkout, "<workspace>/.repo/manifests/", with the trailing "/".
     QString manifestsPath() const;
+    // The same for the workspace of g_parentDirPath, without a dialog.
+    static QString workspaceManifestsPath();
 
     QtTerminalWidget *terminal() const { return m_terminal; }
     QtTitleBar *titleBar() const { return m_titleBar; }

@@ -106,10 +106,6 @@ MainWindow::MainWindow(QWidget *parent)
     : QtMainWindow(parent)
 {
     repoCmd = new QtRepoCmd(this);
-    repoDialog = new QtRepoDialog(this);
-    connect(repoDialog, &QtRepoDialog::signalInitManifest, repoCmd, &QtRepoCmd::setArguments);
-    connect(repoCmd, &QtRepoCmd::signalReadData, repoDialog, &QtRepoDialog::SltReadyFromCmd);
-
     initLayout();
     initTray();
     sqliteManager = QtSqliteManager::instance();
@@ -183,12 +179,6 @@ void MainWindow::initLayout()
     splitter->setChildrenCollapsible(false);
     mainLayout->addWidget(splitter, 1);
 
-    downloadWidget = new DownloadWidget;
-    downloadWidget->hide();
-
-    connect(downloadWidget, &DownloadWidget::signalDownload, repoCmd, &QtRepoCmd::downloadGroup);
-    connect(repoCmd, &QtRepoCmd::signalDownloadResult, downloadWidget, &DownloadWidget::SltDownloadInfo);
-    connect(downloadWidget, &DownloadWidget::signalDownloadFinished, productWidget, &ProductWidget::SltDownloadingGroup);
     connect(productWidget, &ProductWidget::signalDownload, this, &MainWindow::SltDownloadResources);
     connect(addressBar, &QtAddressBar::signalBtnClicked, this, &MainWindow::SltAddressBarClicked);
     connect(addressBar, &QtAddressBar::signalSearchClicked, this, &MainWindow::SltSearchFromGroup);
@@ -400,7 +390,7 @@ void MainWindow::SltInitApp()
     if (!self)
         return;
     if (g_updateManifest) {
-        repoDialog->initManifest();
+        syncDialog()->initManifest();
         if (!self)
             return;
     }
@@ -410,7 +400,29 @@ void MainWindow::SltInitApp()
 
 QString MainWindow::catalogueDirPath() const
 {
-    return repoDialog->manifestsPath() + QLatin1String(WorkspaceLayout::kCatalogueDir);
+    return QtRepoDialog::workspaceManifestsPath() + QLatin1String(WorkspaceLayout::kCatalogueDir);
+}
+
+QtRepoDialog *MainWindow::syncDialog()
+{
+    if (!repoDialog) {
+        repoDialog = new QtRepoDialog(this);
+        connect(repoDialog, &QtRepoDialog::signalInitManifest, repoCmd, &QtRepoCmd::setArguments);
+        connect(repoCmd, &QtRepoCmd::signalReadData, repoDialog, &QtRepoDialog::SltReadyFromCmd);
+    }
+    return repoDialog;
+}
+
+DownloadWidget *MainWindow::downloads()
+{
+    if (!downloadWidget) {
+        downloadWidget = new DownloadWidget;
+        connect(downloadWidget, &DownloadWidget::signalDownload, repoCmd, &QtRepoCmd::downloadGroup);
+        connect(repoCmd, &QtRepoCmd::signalDownloadResult, downloadWidget, &DownloadWidget::SltDownloadInfo);
+        connect(downloadWidget, &DownloadWidget::signalDownloadFinished, productWidget,
+                &ProductWidget::SltDownloadingGroup);
+    }
+    return downloadWidget;
 }
 
 void MainWindow::loadProductGroups()
@@ -477,7 +489,7 @@ void MainWindow::SltAddressBarClicked(int index)
         return;
     }
     const QPointer<MainWindow> self(this);
-    repoDialog->initManifest();
+    syncDialog()->initManifest();
     if (self)
         loadProductGroups();
 }
@@ -490,13 +502,13 @@ void MainWindow::SltSearchFromGroup(QString text)
 
 void MainWindow::SltDownloadResources(QStringList strGroups)
 {
-    downloadWidget->show();
+    downloads()->show();
     downloadWidget->addDownloadTasks(strGroups);
 }
 
 void MainWindow::SltShowDownloadingList()
 {
-    downloadWidget->show();
+    downloads()->show();
     if (downloadWidget->isMinimized()) {
         if (downloadWidget->isMaximized())
             downloadWidget->showMaximized();

@@ -111,6 +111,12 @@ private:
     // the product's first group, and the tree may be reloaded meanwhile.
     void showProduct(int productId, const QString &productName, const QJsonValue &product);
     QString catalogueDirPath() const;
+    // Built the first time they are needed, not with the window, which
+    // shows the same without them: the manifest sync dialog (with its
+    // connections to the runner) and the download window (with the runner's
+    // and the product view's).
+    QtRepoDialog *syncDialog();
+    DownloadWidget *downloads();
 
     QtTitleBar *titleBar = nullptr;
     UserManagerWidget *userManager = nullptr;

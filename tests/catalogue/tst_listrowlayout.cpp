@@ -133,6 +133,57 @@ private slots:
         QCOMPARE(ListRowLayout::firstRowReaching(layout.rows, 247), 2);
         QCOMPARE(ListRowLayout::firstRowReaching(layout.rows, 301), 3);
     }
+
+    // A geometry changed a row at a time (a task starts, ends and moves to
+    // the finished section, a row goes) places every row where a whole
+    // layout of the same rows puts it.
+    void geometryFollowsChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "start N", "end N", "remove N"
+        QTest::newRow("a task starts") << QStringList{"start 1"};
+        QTest::newRow("it ends and moves to the end") << QStringList{"start 1", "end 1"};
+        QTest::newRow("the queue runs on") << QStringList{"start 1", "end 1", "start 2", "end 2", "start 3"};
+        QTest::newRow("a row above an open area goes") << QStringList{"start 3", "remove 1"};
+        QTest::newRow("the running row goes") << QStringList{"start 2", "remove 2"};
+    }
+    void geometryFollowsChanges()
+    {
+        QFETCH(QStringList, steps);
+        const ListMetrics metrics{45, 10, 10, ListStyle::Tasks};
+        Rows rows(5);
+        ListGeometry geometry;
+        geometry.setMetrics(metrics);
+        geometry.setViewWidth(600);
+        geometry.reset(rows.map.keys().toVector(), {});
+        for (const QString &step : qAsConst(steps)) {
+            const int id = step.section(QLatin1Char(' '), 1).toInt();
+            QtListWidgetItem *row = rows.map.value(id);
+            QVERIFY(row);
+            if (step.startsWith(QLatin1String("start"))) {
+                row->setState(DownloadState::Downloading);
+                QVERIFY(geometry.setLogShown(id, true));
+            } else if (step.startsWith(QLatin1String("end"))) {
+                row->setState(DownloadState::Finished);
+                rows.map.remove(id);
+                rows.map.insert(DownloadTaskId::finished(id), row);
+                geometry.remove(id);
+                geometry.insert(DownloadTaskId::finished(id));
+            } else {
+                rows.map.remove(id);
+                geometry.remove(id);
+            }
+        }
+        const ListLayout whole = ListRowLayout::layout(rows.map, 600, metrics);
+        QCOMPARE(geometry.count(), rows.map.size());
+        QCOMPARE(geometry.height(), whole.height);
+        QCOMPARE(geometry.logShownIds(), whole.logShownIds);
+        for (auto it = rows.map.cbegin(); it != rows.map.cend(); ++it) {
+            QCOMPARE(geometry.rowRect(it.key()), it.value()->rowRect());
+            QCOMPARE(geometry.logRect(it.key()), it.value()->logRect());
+        }
+        for (int y = -5; y <= whole.height + 5; y += 7)
+            QCOMPARE(geometry.firstRowReaching(y), ListRowLayout::firstRowReaching(whole.rows, y));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestListRowLayout)

@@ -215,6 +215,37 @@ private slots:
         QVERIFY(!store.containsPath(QStringLiteral("dev/a")));
     }
 
+    // The index grows and forgets correctly with thousands of paths: every
+    // child's path is found, a replaced child's path no longer, after growing,
+    // replacing and refilling.
+    void containsPathAtSize()
+    {
+        constexpr int kGroups = 3;
+        constexpr int kChildren = 2000;
+        const auto path = [](int k, int j) { return QStringLiteral("dev/%1/%2").arg(k).arg(j); };
+        TreeRowStore store;
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 1; k <= kGroups; ++k) {
+                QtTreeWidgetItem *group = groupRow(k);
+                store.addItem(group->id, group);
+                for (int j = 0; j < kChildren; ++j)
+                    projectRow(group, j, path(k, j), QStringLiteral("p"));
+            }
+            // Every other child of the first group is replaced by a row with another path.
+            QtTreeWidgetItem *first = store.itemById(TreeItemId::topLevel(1));
+            for (int j = 0; j < kChildren; j += 2)
+                projectRow(first, j, QStringLiteral("new/%1").arg(j), QStringLiteral("p"));
+            for (int j = 0; j < kChildren; ++j) {
+                QCOMPARE(store.containsPath(path(1, j)), j % 2 == 1);
+                QCOMPARE(store.containsPath(QStringLiteral("new/%1").arg(j)), j % 2 == 0);
+                QVERIFY(store.containsPath(path(kGroups, j)));
+            }
+            QVERIFY(!store.containsPath(path(kGroups + 1, 0)));
+            store.clear();
+            QVERIFY(!store.containsPath(path(kGroups, 0)));
+        }
+    }
+
     void rowsAreFreed()
     {
         {

@@ -93,16 +93,27 @@ private:
         int opened = 0;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (syncDialog()->isVisible())
+            if (syncDialog() && syncDialog()->isVisible())
                 opened = 1;
         });
         watch.start(5);
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, syncDialog(), &QDialog::reject);
+        // The dialog is made when the sync first needs it.
+        connect(&watchdog, &QTimer::timeout, this, [this] {
+            if (QtRepoDialog *dialog = syncDialog())
+                dialog->reject();
+        });
         watchdog.start(kSlowMs);
         emit m_probe.addressBar()->signalBtnClicked(QtAddressBar::BtnSync);
         return opened;
+    }
+    void pressDownloadList() const
+    {
+        for (QtPushButton *button : m_window->findChildren<QtPushButton *>()) {
+            if (button->text() == QStringLiteral("下载列表"))
+                MainWindowProbe::press(button, button->rect().center());
+        }
     }
     QtListWidgetItem *taskRow(const QString &name) const
     {
@@ -192,11 +203,14 @@ private slots:
             links << link->label() + link->scheme() + link->link();
         QCOMPARE(links, (QStringList{"官网:http://127.0.0.1:9", "论坛:http://bbs.test.invalid", "天猫:https://shop.test.invalid"}));
 
-        // The download window exists from the start, hidden, without a parent.
+        // The download window is not there at start (it is made when first
+        // needed); "下载列表" brings it up, a window without a parent.
+        QVERIFY(!MainWindowProbe::downloadWindow());
+        pressDownloadList();
         DownloadWidget *downloads = MainWindowProbe::downloadWindow();
         QVERIFY(downloads);
         QVERIFY(!downloads->parent());
-        QVERIFY(!downloads->isVisible());
+        QVERIFY(downloads->isVisible());
         // Tips are centred on the main window.
         QtMessageTip::instance()->showMessage(QStringLiteral("提示"), 2000);
         QTRY_VERIFY(QtMessageTip::instance()->isVisible());
@@ -393,7 +407,13 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(bool, maximised);
+        // The window exists once it has been asked for; hidden again, as its
+        // close button leaves it.
+        QVERIFY(!MainWindowProbe::downloadWindow());
+        pressDownloadList();
         DownloadWidget *downloads = MainWindowProbe::downloadWindow();
+        QVERIFY(downloads);
+        downloads->hide();
         if (before == QLatin1String("minimised")) {
             downloads->showMinimized();
         } else if (before == QLatin1String("minimised-maximised")) {
@@ -404,10 +424,7 @@ private slots:
             m_window->raise();
             m_window->activateWindow();
         }
-        for (QtPushButton *button : m_window->findChildren<QtPushButton *>()) {
-            if (button->text() == QStringLiteral("下载列表"))
-                MainWindowProbe::press(button, button->rect().center());
-        }
+        pressDownloadList();
         QVERIFY(downloads->isVisible());
         QVERIFY(!downloads->isMinimized());
         QCOMPARE(downloads->isMaximized(), maximised);
