@@ -7,12 +7,6 @@
 #include <QIcon>
 #include <QWidget>
 
-QString applicationVersionText()
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(kVersionParts[0]).arg(kVersionParts[1]).arg(kVersionParts[2]).arg(kVersionParts[3]);
-}
-
 void applyApplicationIdentity()
 {
     QCoreApplication::setApplicationName(QLatin1String(kProductName));

@@ -13,16 +13,10 @@ inline constexpr char kActivationMessage[] = "raise_window_noop";
 inline constexpr int kActivationTimeoutMs = 100;
 
 inline constexpr char kProductName[] = "Korvan";
-// From CMake's project(VERSION), the one place the version is written.
-inline constexpr int kVersionParts[4] = {KORVAN_VERSION_MAJOR, KORVAN_VERSION_MINOR, KORVAN_VERSION_PATCH,
-                                         KORVAN_VERSION_TWEAK};
 inline constexpr int kAppFontPointSize = 9;
 inline constexpr char kWindowIconPath[] = ":/resources/images/logo/2.png";
 inline constexpr int kMainWindowWidth = 1024;
 inline constexpr int kMainWindowHeight = 600;
-
-// kVersionParts joined by ".": "1.0.2.6".
-QString applicationVersionText();
 
 // The main program's name, version, font (with its CJK stand-ins) and window
 // icon, set on the application object.

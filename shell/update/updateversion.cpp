@@ -1,6 +1,6 @@
 #include "updateversion.h"
 
-#include "startup.h"
+#include "korvanversion.h"
 
 #include <QStringList>
 
