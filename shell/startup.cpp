@@ -2,6 +2,7 @@
 
 #include "appenvironment.h"
 #include "fontfallback.h"
+#include "programversion.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "korvanversion.h"
-
 #include <QString>
 
 class QWidget;

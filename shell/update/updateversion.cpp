@@ -1,6 +1,6 @@
 #include "updateversion.h"
 
-#include "korvanversion.h"
+#include "programversion.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // program shows or compares it, and the update server's offer of that version
 // is then no longer an update.
 
-#include "korvanversion.h"
+#include "programversion.h"
 #include "qttitlebar.h"
 #include "standinprocess.h"
 #include "updateinstallation.h"

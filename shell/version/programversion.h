@@ -4,7 +4,7 @@
 
 // The main program's version, dotted ("1.0.2.6"), as its build declares it.
 //
-// It lives alone in one translation unit (korvanversion.cpp), built once per
+// It lives alone in one translation unit (programversion.cpp), built once per
 // version: korvan_version with the project's version, which korvan_shell
 // brings to every program and test, and korvan_version_next with the
 // version after it, for the local demo's update. A program that links

@@ -1,4 +1,4 @@
-#include "korvanversion.h"
+#include "programversion.h"
 
 #ifndef KORVAN_VERSION_TEXT
 #error "KORVAN_VERSION_TEXT is set by the build (shell/CMakeLists.txt)"
