@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
