@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the demo's pictures (docs/demo-*.png, shown in the README): sets up a
 # fresh demo, runs it under Xvfb and uses it as a user would, with xdotool:
-# signs in, opens a product page, downloads three groups, searches and
-# checks for the update through to the restart. Before each picture it waits for
-# what the program and the servers write (the program's log, the server's
-# request log, the checkouts), then gives the window a moment to paint.
+# signs in, opens a product page, downloads three groups, searches, checks
+# for the update through to the restart, and checks again in the new
+# version. Before each picture it waits for what the program and the servers
+# write (the program's log, the server's request log, the checkouts), then
+# gives the window a moment to paint.
 # Needs a build (./scripts/build.sh).
 #
 #   demo-screenshots.sh [OUTPUT_DIR]      (default: docs)
@@ -74,6 +75,16 @@ drive() {
   wait_for 180 "the restart" loaded_twice "$log"
   # The remembered user is signed in again (AutoLogin).
   wait_for 60 "the automatic sign-in" signed_in_twice "$requests"
+  settle 3
+
+  # The restarted program is the offered version: a second check finds
+  # nothing newer.
+  click 775 17; settle 1
+  click 784 191
+  wait_for 60 "the second version check" checked_twice "$requests"
+  settle 2
+  shot "$out/demo-uptodate.png" "$window"
+  click 590 356
 
   kill -TERM "$session"
   wait "$session" || true
@@ -93,6 +104,7 @@ wait_for() {
 # The restarted program writes to the same log as the first.
 loaded_twice() { [ "$(grep -c "catalogue loaded" "$1")" -ge 2 ]; }
 signed_in_twice() { [ "$(grep -c "^POST /member.php" "$1")" -ge 2 ]; }
+checked_twice() { [ "$(grep -c "^GET /cv/Korvan" "$1")" -ge 2 ]; }
 
 # Time for the window to paint what has changed; nothing to wait on there.
 settle() { sleep "$1"; }

@@ -47,8 +47,12 @@ tools="$build/demo-tools.sh"
 setup() {
   local small=()
   [ "${KORVAN_DEMO_SMALL:-0}" = 1 ] && small=(--small)
+  local programs=() program
+  for program in "${KORVAN_DEMO_PACKAGE_PROGRAMS[@]}"; do
+    programs+=(--program "$program")
+  done
   "$KORVAN_DEMO_SETUP" --dir "$demo_dir" --port "$port" --git-port "$git_port" \
-    --signer "$KORVAN_SIGNPACKAGE" "${small[@]}"
+    --signer "$KORVAN_SIGNPACKAGE" "${programs[@]}" "${small[@]}"
 }
 
 # Background jobs get their own process groups, so a whole job can be ended.

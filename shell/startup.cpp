@@ -2,16 +2,11 @@
 
 #include "appenvironment.h"
 #include "fontfallback.h"
+#include "programversion.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QWidget>
-
-QString applicationVersionText()
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(kVersionParts[0]).arg(kVersionParts[1]).arg(kVersionParts[2]).arg(kVersionParts[3]);
-}
 
 void setApplicationAttributes()
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "appglobals.h"
-#include "korvanversion.h"
 
 #include <QString>
 
@@ -13,16 +12,10 @@ inline constexpr char kActivationMessage[] = "raise_window_noop";
 // A second start waits this long for the running instance to take the message.
 inline constexpr int kActivationTimeoutMs = 100;
 
-// From CMake's project(VERSION), the one place the version is written.
-inline constexpr int kVersionParts[4] = {KORVAN_VERSION_MAJOR, KORVAN_VERSION_MINOR, KORVAN_VERSION_PATCH,
-                                         KORVAN_VERSION_TWEAK};
 inline constexpr int kAppFontPointSize = 9;
 inline constexpr char kWindowIconPath[] = ":/resources/images/logo/2.png";
 inline constexpr int kMainWindowWidth = 1024;
 inline constexpr int kMainWindowHeight = 600;
-
-// kVersionParts joined by ".": "1.0.2.6".
-QString applicationVersionText();
 
 // The application attributes that must be set before the application object
 // is made: high-DPI scaling and pixmaps, and GL contexts shared with the web

@@ -2,7 +2,7 @@
 
 #include "deployment.h"
 #include "installationlayout.h"
-#include "korvanversion.h"
+#include "programversion.h"
 #include "packageinstaller.h"
 #include "packagesignature.h"
 #include "platform.h"
@@ -28,15 +28,11 @@ QString tempFilePath(const QString &appDir, const char *fileName)
            + QLatin1String(fileName);
 }
 
-// The version of the installation this Update belongs to: the project's
-// version, as the main program built with it has it.
+// The version of the installation this Update belongs to: the version unit
+// it is linked with, the same as the main program built beside it.
 QString installedVersion()
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(KORVAN_VERSION_MAJOR)
-        .arg(KORVAN_VERSION_MINOR)
-        .arg(KORVAN_VERSION_PATCH)
-        .arg(KORVAN_VERSION_TWEAK);
+    return applicationVersionText();
 }
 
 // Accepts only a package signed for app under a version newer than the

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "programversion.h"
 #include "updateversion.h"
 
 quint32 ownVersionNumber()

@@ -7,6 +7,7 @@
 #include "packagesignature.h"
 #include "palette.h"
 #include "platform.h"
+#include "programversion.h"
 #include "qttitlebar.h"
 #include "startup.h"
 #include "updatesizelimit.h"

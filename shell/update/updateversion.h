@@ -12,6 +12,6 @@
 // unsigned 32-bit. A three-part 1.0.3 is 0x00010003 (65539).
 quint32 versionNumber(const QString &text);
 
-// The running program's own version (kVersionParts) as versionNumber gives it
-// (korvan_update, ownversion.cpp).
+// The running program's own version (applicationVersionText) as versionNumber
+// gives it (korvan_update, ownversion.cpp).
 quint32 ownVersionNumber();

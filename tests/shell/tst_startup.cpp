@@ -1,3 +1,4 @@
+#include "programversion.h"
 #include "startup.h"
 
 #include <QApplication>

@@ -13,7 +13,9 @@
 #include "demosite.h"
 #include "forumlogin.h"
 #include "deployment.h"
+#include "programversion.h"
 #include "manifestcommand.h"
+#include "packageinstaller.h"
 #include "packagesignature.h"
 #include "qtrepocmd.h"
 #include "repofixture.h"
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cctype>
 #include <memory>
 
 namespace {
@@ -47,6 +50,21 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The versions a program carries, from its bytes (see kVersionMarker).
+QSet<QString> versionsIn(const QString &executable)
+{
+    const QByteArray bytes = readFile(executable);
+    const QByteArray marker(kVersionMarker);
+    QSet<QString> versions;
+    for (int at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
+        int end = at + marker.size();
+        while (end < bytes.size() && (std::isdigit(uchar(bytes.at(end))) || bytes.at(end) == '.'))
+            ++end;
+        versions << QString::fromLatin1(bytes.mid(at + marker.size(), end - at - marker.size()));
+    }
+    return versions;
 }
 
 } // namespace
@@ -67,6 +85,7 @@ private slots:
     void signIn();
     void weChatCodeIsConfirmed();
     void updateOffer();
+    void updatePackageInstallsTheNextVersion();
     void pages_data();
     void pages();
     void setupAgain_data();
@@ -340,6 +359,36 @@ void tst_Demo::updateOffer()
     QCOMPARE(PackageSignature::checkPackage(key, signature, QStringLiteral("Korvan"), QStringLiteral("9.9.9.9"),
                                             QStringLiteral("1.0.2.6"), &bytes),
              PackageSignature::Verdict::BadSignature);
+}
+
+void tst_Demo::updatePackageInstallsTheNextVersion()
+{
+    // The offered package installed as the updater installs it, over an
+    // installation of the build's own programs.
+    QTemporaryDir installation;
+    const QString korvan = installation.filePath(QStringLiteral("Korvan"));
+    QVERIFY(QFile::copy(QStringLiteral(KORVAN_BIN), korvan));
+    QCOMPARE(versionsIn(korvan), QSet<QString>{QStringLiteral(KORVAN_PROJECT_VERSION)});
+
+    PackageInstaller installer(installation.path());
+    const QStringList installed = installer.install(m_layout->packageFile());
+    QVERIFY2(!installed.isEmpty(), qPrintable(installer.errorString()));
+    QStringList names;
+    for (const QString &file : installed)
+        names << QFileInfo(file).fileName();
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("Korvan"), QStringLiteral("Uninstall"), QStringLiteral("Update")}));
+    for (const QString &file : installed)
+        QVERIFY2(QFileInfo(file).isExecutable(), qPrintable(file));
+
+    // The main program and the updater (which refuses packages not newer
+    // than itself) now are the offered version, and nothing of the old one.
+    QCOMPARE(versionsIn(korvan), QSet<QString>{QLatin1String(DemoSetup::kOfferedVersion)});
+    QCOMPARE(versionsIn(installation.filePath(QStringLiteral("Update"))),
+             QSet<QString>{QLatin1String(DemoSetup::kOfferedVersion)});
+    QVERIFY(QLatin1String(DemoSetup::kOfferedVersion) != QLatin1String(KORVAN_PROJECT_VERSION));
+    // The uninstaller carries no version: the build's own.
+    QCOMPARE(readFile(installation.filePath(QStringLiteral("Uninstall"))), readFile(QStringLiteral(UNINSTALL_BIN)));
 }
 
 void tst_Demo::pages_data()

@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -88,9 +88,9 @@ QString DemoSetup::signatureFile() const
     return packageFile() + QStringLiteral(".sig");
 }
 
-QString DemoSetup::notesFile() const
+QString DemoSetup::packageNoteFile() const
 {
-    return path(QStringLiteral("update/notes.txt"));
+    return path(QStringLiteral("update/package.txt"));
 }
 
 QString DemoSetup::installationPath() const
@@ -211,27 +211,42 @@ bool DemoSetup::makeKey(QString *publicKey)
 
 bool DemoSetup::makePackage()
 {
-    const QByteArray notes = offered(kReleaseNotes).toUtf8();
-    QFile stored(notesFile());
-    const bool current = stored.open(QIODevice::ReadOnly) && stored.readAll() == notes
-                      && QFileInfo::exists(packageFile());
-    stored.close();
-    if (!current) {
-        QTemporaryDir content;
-        QFile entry(content.filePath(offered("更新说明-%1.txt")));
-        if (!content.isValid() || !entry.open(QIODevice::WriteOnly) || entry.write(notes) != notes.size())
-            return fail(QStringLiteral("cannot write the release notes"));
-        entry.close();
-        QFile::remove(packageFile());
-        QFile::remove(signatureFile());
-        if (!QDir().mkpath(QFileInfo(packageFile()).absolutePath())
-            || !JlCompress::compressDir(packageFile(), content.path()))
-            return fail(QStringLiteral("cannot make ") + packageFile());
-        if (!writeIfChanged(notesFile(), notes))
-            return false;
+    // What the package holds: the release notes it goes with and each
+    // program's name and SHA-256. A package is made again, and signed again,
+    // only when that changes (a rebuilt program, other notes).
+    QByteArray note = offered(kReleaseNotes).toUtf8();
+    QSet<QString> names;
+    for (const QString &program : qAsConst(m_options.programs)) {
+        const QString name = QFileInfo(program).fileName();
+        if (names.contains(name))
+            return fail(QStringLiteral("two programs named %1 for the package").arg(name));
+        names.insert(name);
+        QFile file(program);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+            return fail(QStringLiteral("cannot read ") + program);
+        note += hash.result().toHex() + "  " + name.toUtf8() + '\n';
     }
-    // Signed at every start (the same bytes give the same signature): the
-    // signature names the offered version, which may have changed.
+    if (names.isEmpty())
+        return fail(QStringLiteral("no programs for the update package"));
+
+    QFile stored(packageNoteFile());
+    const bool current = stored.open(QIODevice::ReadOnly) && stored.readAll() == note
+                      && QFileInfo::exists(packageFile()) && QFileInfo::exists(signatureFile());
+    stored.close();
+    if (current)
+        return true;
+    QFile::remove(packageNoteFile());
+    QFile::remove(packageFile());
+    QFile::remove(signatureFile());
+    if (!QDir().mkpath(QFileInfo(packageFile()).absolutePath())
+        || !JlCompress::compressFiles(packageFile(), m_options.programs))
+        return fail(QStringLiteral("cannot make ") + packageFile());
+    return signPackage() && writeIfChanged(packageNoteFile(), note);
+}
+
+bool DemoSetup::signPackage()
+{
     const QString secretFile = path(QStringLiteral("keys/update.secret"));
     QByteArray signature;
     return runSigner({QStringLiteral("sign"), secretFile, packageFile(), QLatin1String(kOfferedVersion)},

@@ -16,7 +16,8 @@
 //   server/            the stand-in's folder: its users (--users) and the
 //                      arguments that make it this demo's server
 //   keys/              the signing key of the demo's update packages
-//   update/            the update package, its signature and release notes
+//   update/            the update package (the programs of the offered
+//                      version), its signature, and a note of what it holds
 //   workspace/Korvan/  the installation: deploy.ini pointing every host at
 //                      the stand-in, config.ini on the first run only
 //
@@ -32,6 +33,9 @@ public:
         quint16 gitPort = 0; // git daemon's
         bool small = false;  // 64 KiB payloads instead of megabytes
         QString signer;      // the signpackage program
+        // The offered version's installation: each file goes into the
+        // update package under its own name, with its permissions.
+        QStringList programs;
     };
 
     // The demo's forum user.
@@ -40,8 +44,9 @@ public:
     static constexpr char kUserDisplayName[] = "演示用户";
     static constexpr char kUserId[] = "10086";
 
-    // The version the demo's update server offers.
-    static constexpr char kOfferedVersion[] = "1.0.2.7";
+    // The version the demo's update server offers, the one after the
+    // build's own (declared in the top CMakeLists.txt).
+    static constexpr char kOfferedVersion[] = KORVAN_NEXT_VERSION;
     // A WeChat code is confirmed this long after the program first shows it.
     static constexpr int kWeChatConfirmMs = 4000;
 
@@ -61,7 +66,6 @@ public:
     QString serverArgumentsFile() const;
     QString packageFile() const;
     QString signatureFile() const;
-    QString notesFile() const;
     QString installationPath() const;
     QString manifestUrl() const;
 
@@ -71,6 +75,8 @@ private:
     bool writeUsers();
     bool makeKey(QString *publicKey);
     bool makePackage();
+    bool signPackage();
+    QString packageNoteFile() const;
     bool writeDeployment(const QString &publicKey);
     bool writeConfig();
     bool writeServerArguments();

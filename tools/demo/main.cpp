@@ -1,10 +1,12 @@
 // Builds or refreshes the local demo under a folder (scripts/demo.sh runs
 // it at every start):
 //
-//   korvan_demo_setup --dir DIR --port PORT --git-port PORT --signer PROGRAM [--small]
+//   korvan_demo_setup --dir DIR --port PORT --git-port PORT --signer PROGRAM
+//                     --program FILE [--program FILE ...] [--small]
 //
 // PORT is the stand-in server's (web site, forum, update server), the git
-// port git daemon's. --small makes the large payloads 64 KiB (tests).
+// port git daemon's. Each FILE is a program of the offered version, which
+// the update package holds. --small makes the large payloads 64 KiB (tests).
 #include "demosetup.h"
 
 #include <QCommandLineParser>
@@ -35,6 +37,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("port"), QStringLiteral("Port of the stand-in server."), QStringLiteral("PORT")},
         {QStringLiteral("git-port"), QStringLiteral("Port of git daemon."), QStringLiteral("PORT")},
         {QStringLiteral("signer"), QStringLiteral("The signpackage program."), QStringLiteral("PROGRAM")},
+        {QStringLiteral("program"), QStringLiteral("A program of the update package (repeatable)."),
+         QStringLiteral("FILE")},
         {QStringLiteral("small"), QStringLiteral("Small payloads, for tests.")},
     });
     parser.process(app);
@@ -43,7 +47,8 @@ int main(int argc, char *argv[])
     options.dir = parser.value(QStringLiteral("dir"));
     options.signer = parser.value(QStringLiteral("signer"));
     options.small = parser.isSet(QStringLiteral("small"));
-    if (options.dir.isEmpty() || options.signer.isEmpty() || !readPort(parser, QStringLiteral("port"), &options.port)
+    options.programs = parser.values(QStringLiteral("program"));
+    if (options.dir.isEmpty() || options.signer.isEmpty() || options.programs.isEmpty() || !readPort(parser, QStringLiteral("port"), &options.port)
         || !readPort(parser, QStringLiteral("git-port"), &options.gitPort)) {
         err << parser.helpText();
         return 2;
