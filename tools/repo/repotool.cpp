@@ -3,12 +3,12 @@
 #include "fileops.h"
 #include "gitconfigfile.h"
 #include "gitdirfiles.h"
+#include "placewalk.h"
 #include "repoarguments.h"
 #include "repolistfilter.h"
 #include "repomanifest.h"
 #include "repopathcheck.h"
 #include "repoworkspace.h"
-#include "placewalk.h"
 
 #include "platform.h"
 
@@ -319,6 +319,8 @@ int RepoTool::init(const RepoArguments &arguments)
     }
 
     const RepoWorkspace workspace(m_workingDir);
+    if (!workspace.isInitialised() && arguments.manifestUrl.isEmpty())
+        return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
     const bool madeRepoDir = !QFileInfo::exists(workspace.repoDir());
     if (!lockWorkspace(workspace))
         return fail(m_error);
@@ -337,9 +339,6 @@ int RepoTool::init(const RepoArguments &arguments)
             || !loadManifest(workspace, &manifest))
             return fail(m_error);
     } else {
-        if (arguments.manifestUrl.isEmpty())
-            return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
-
         // Cloned beside its place and moved in only when complete, so a failed
         // init never leaves a .repo/manifests that looks initialised.
         const QString temporary = workspace.manifestsDir() + QLatin1String(kTemporarySuffix);
