@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
 
 // The git directory files the repository tool reads and writes itself,
@@ -167,15 +170,19 @@ private slots:
     {
         const QString store = m_dir->filePath(QStringLiteral("objects/board-a/docs.git"));
         const QString gitDir = m_dir->filePath(QStringLiteral("projects/board-a/docs.git"));
-        QVERIFY(GitDirFiles::createBareRepository(store));
+        QString error;
+        QVERIFY2(GitDirFiles::createBareRepository(store, &error), qPrintable(error));
         QCOMPARE(git({QStringLiteral("--git-dir=") + store, QStringLiteral("rev-parse"),
                       QStringLiteral("--is-bare-repository")}),
                  QByteArray("true"));
         QVERIFY(QDir().mkpath(QFileInfo(gitDir).path()));
         const QString url = m_fixture->projectUrl(QStringLiteral("board-a/docs"));
-        QVERIFY(GitDirFiles::createLinkedGitDir(gitDir, QDir(gitDir).relativeFilePath(store + QStringLiteral("/objects")),
-                                                QStringLiteral("origin"), url));
-        QVERIFY(!GitDirFiles::createLinkedGitDir(gitDir, QStringLiteral("x"), QStringLiteral("origin"), url));
+        QVERIFY2(GitDirFiles::createLinkedGitDir(gitDir, QDir(gitDir).relativeFilePath(store + QStringLiteral("/objects")),
+                                                 QStringLiteral("origin"), url, &error),
+                 qPrintable(error));
+        QVERIFY(!GitDirFiles::createLinkedGitDir(gitDir, QStringLiteral("x"), QStringLiteral("origin"), url, &error));
+        QVERIFY2(error.contains(gitDir) && error.contains(QString::fromLocal8Bit(std::strerror(EEXIST))),
+                 qPrintable(error));
 
         const QString gitDirArgument = QStringLiteral("--git-dir=") + gitDir;
         QCOMPARE(git({gitDirArgument, QStringLiteral("config"), QStringLiteral("--get"),

@@ -1,3 +1,4 @@
+#include "processtree.h"
 #include "repofixture.h"
 #include "repolistoutput.h"
 #include "repotool.h"
@@ -10,10 +11,52 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The tool with no room to write files: every write into a file fails with
+// EFBIG ("File too large"), as writes fail on a full disk, for the tool and
+// the git it starts.
+class NoRoomProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        const struct rlimit none = {0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        ::signal(SIGXFSZ, SIG_IGN); // else the first such write kills it
+    }
+};
+
+// A process that is gone or has ended and waits only to be reaped.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+QString systemReason(int errnoValue)
+{
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
+
+} // namespace
 
 // The repository tool as a program, against the fixture's repositories.
 class TestRepoTool : public QObject
@@ -58,6 +101,59 @@ private:
         [&] { QVERIFY2(errors.startsWith("error: "), errors.constData()); }();
         return errors;
     }
+    // git run as a test looks at the workspace; exit code 0 or a warning.
+    static bool gitSucceeds(const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QProcess git;
+        git.start("git", arguments);
+        if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) {
+            qWarning().noquote() << "git" << arguments << git.readAllStandardError();
+            return false;
+        }
+        if (output)
+            *output = git.readAllStandardOutput();
+        return true;
+    }
+    // The project's object store, git directory and checkout are whole: git
+    // finds nothing wrong with them, and the checkout holds the commit
+    // unchanged.
+    void verifySoundCheckout(const QString &workspace, const QString &name, const QString &path)
+    {
+        const QString store = workspace + "/.repo/project-objects/" + name + ".git";
+        const QString gitDir = workspace + "/.repo/projects/" + path + ".git";
+        QVERIFY(gitSucceeds({"--git-dir=" + store, "fsck", "--no-progress"}));
+        QVERIFY(gitSucceeds({"--git-dir=" + gitDir, "fsck", "--no-progress"}));
+        QByteArray status;
+        QVERIFY(gitSucceeds({"-C", workspace + "/" + path, "status", "--porcelain"}, &status));
+        QCOMPARE(status, QByteArray());
+        QCOMPARE(readFile(workspace + "/" + path + "/README.md"), "# " + name.toUtf8() + "\n");
+        QVERIFY(!QFileInfo::exists(workspace + "/.repo/tmp/new"));
+    }
+    // Hooks of the user's git configuration that hold every checkout until
+    // the test releases it: each writes its process id to the file
+    // "reached", then waits for the file "release" (at most ten minutes).
+    // Returns the folder of the two files.
+    QString holdCheckouts()
+    {
+        const QString dir = m_dir->path() + "/hold";
+        const QByteArray hook = "#!/bin/sh\n"
+                                "echo $$ >> '" + dir.toUtf8() + "/reached'\n"
+                                "i=0\n"
+                                "while [ ! -e '" + dir.toUtf8() + "/release' ] && [ $i -lt 6000 ]; do\n"
+                                "    sleep 0.1; i=$((i + 1))\n"
+                                "done\n";
+        [&] {
+            QVERIFY(writeTestFile(dir + "/hooks/post-checkout", hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(writeTestFile(dir + "/gitconfig", "[core]\n\thooksPath = " + dir.toUtf8() + "/hooks\n"));
+        }();
+        qputenv("GIT_CONFIG_GLOBAL", QFile::encodeName(dir + "/gitconfig"));
+        return dir;
+    }
+    static QByteArray readAvailable(QProcess &process, QByteArray *collected)
+    {
+        *collected += process.readAllStandardOutput();
+        return *collected;
+    }
 
 private slots:
     void init()
@@ -68,6 +164,7 @@ private slots:
     }
     void cleanup()
     {
+        qunsetenv("GIT_CONFIG_GLOBAL");
         m_fixture.reset();
         m_dir.reset();
     }
@@ -635,6 +732,202 @@ private slots:
         QCOMPARE(treeSnapshot(m_fixture->workspacePath() + "/board-a"), before);
         if (kind != "other project") // that one's git directory is there, and is board-b/docs'
             QCOMPARE(run({"list", "-n"}), QStringList());
+    }
+
+    // A checkout made moments ago can plant a link on the way of the next
+    // project of the same sync: "common/sdk" at "a" holds "b -> TARGET", and
+    // the same name at "a/b" would be checked out through it. The place is
+    // walked again right before each project is written; only that project
+    // is refused.
+    void linkPlantedByACheckoutIsNotFollowed_data()
+    {
+        QTest::addColumn<QString>("target"); // of the link; OUTSIDE: a folder beside the workspace
+        QTest::newRow("to the installation") << "../Korvan";
+        QTest::newRow("out of the workspace") << "OUTSIDE";
+    }
+    void linkPlantedByACheckoutIsNotFollowed()
+    {
+        QFETCH(QString, target);
+        const QString outside = m_dir->path() + "/outside";
+        QVERIFY(QDir().mkpath(outside));
+        target.replace("OUTSIDE", outside);
+        QVERIFY2(m_fixture->useInstalledTool(), qPrintable(m_fixture->errorString()));
+        QVERIFY(QFile::link(target, m_fixture->rootPath() + "/work/common/sdk/b"));
+        QVERIFY(m_fixture->commitFiles("common/sdk", {}));
+        for (const char *path : {"a", "a/b"}) {
+            RepoFixture::Project same;
+            same.name = "common/sdk";
+            same.path = path;
+            same.withRepository = false; // the repository exists already
+            m_fixture->addProject(same);
+        }
+        QVERIFY(m_fixture->commitManifest());
+        QVERIFY(m_fixture->initWorkspace());
+        const QStringList installation = treeSnapshot(m_fixture->installationPath());
+
+        const QByteArray errors = failingRun({"sync", "--force-sync", "common/sdk"});
+        QVERIFY2(errors.contains("a/b") && errors.contains("symbolic link"), errors.constData());
+        QCOMPARE(treeSnapshot(m_fixture->installationPath()), installation);
+        QCOMPARE(treeSnapshot(outside), QStringList());
+        // The other projects of that name are synced; the refused one got
+        // nothing, not even a git directory.
+        QCOMPARE(readFile(workspaceFile("common/sdk/README.md")), QByteArray("# common/sdk\n"));
+        QCOMPARE(readFile(workspaceFile("a/README.md")), QByteArray("# common/sdk\n"));
+        QVERIFY(QFileInfo(workspaceFile("a/b")).isSymLink());
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects/a/b.git")));
+    }
+
+    // git may use the file, git, http(s) and ssh transports for a manifest's
+    // addresses only, whatever the user's configuration allows: "ext::" runs
+    // a command.
+    void manifestAddressCannotRunACommand()
+    {
+        const QString config = m_dir->path() + "/gitconfig";
+        QVERIFY(writeTestFile(config, "[protocol]\n\tallow = always\n[protocol \"ext\"]\n\tallow = always\n"));
+        QVERIFY(m_fixture->initWorkspace());
+        m_fixture->setManifestXml("<manifest><remote name=\"origin\" fetch=\"ext::touch " + m_dir->path().toUtf8()
+                                  + "\"/><default remote=\"origin\" revision=\"master\"/>"
+                                    "<project name=\"ran\" path=\"ran\"/></manifest>\n");
+        QVERIFY(m_fixture->commitManifest());
+        qputenv("GIT_CONFIG_GLOBAL", QFile::encodeName(config));
+
+        const QByteArray errors = failingRun({"sync", "--force-sync", "ran"});
+        QVERIFY2(errors.contains("cannot fetch ran"), errors.constData());
+        QVERIFY(!QFileInfo::exists(m_dir->path() + "/ran"));
+    }
+
+    // Two runs on one workspace never write at once: the second waits,
+    // saying so, until the first has ended, and then syncs too. The first
+    // is held inside its checkout by a hook of the user's configuration.
+    void secondRunWaitsForTheFirst()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        const QString hold = holdCheckouts();
+        auto release = qScopeGuard([&] { writeTestFile(hold + "/release", QByteArray()); });
+        const QStringList sync{"sync", "--force-sync", "board-a/docs"};
+        QProcess first;
+        QProcess second;
+        for (QProcess *run : {&first, &second})
+            run->setWorkingDirectory(m_fixture->workspacePath());
+        first.start(RepoFixture::toolPath(), sync);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hold + "/reached"), 60000);
+
+        second.start(RepoFixture::toolPath(), sync);
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT(readAvailable(second, &output).contains("waiting for it to finish"), 60000);
+        QCOMPARE(readFile(hold + "/reached").count('\n'), 1); // the second has not reached a checkout
+        QCOMPARE(first.state(), QProcess::Running);
+
+        release.dismiss();
+        QVERIFY(writeTestFile(hold + "/release", QByteArray()));
+        for (QProcess *run : {&first, &second}) {
+            QVERIFY(run->waitForFinished(-1));
+            QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+        }
+        qunsetenv("GIT_CONFIG_GLOBAL");
+        verifySoundCheckout(m_fixture->workspacePath(), "board-a/docs", "board-a/docs");
+    }
+
+    // The program starts the tool in a process group of its own; when the
+    // program dies nobody would end it. The tool ends with the process that
+    // started it, and its git with the tool.
+    void toolAndGitEndWithTheirStarter()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        const QString hold = holdCheckouts();
+        auto release = qScopeGuard([&] { writeTestFile(hold + "/release", QByteArray()); });
+        QProcess starter;
+        starter.setWorkingDirectory(m_fixture->workspacePath());
+        starter.start("sh", {"-c", "\"$0\" \"$@\" & wait", RepoFixture::toolPath(), "sync", "--force-sync",
+                             "board-a/docs"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(hold + "/reached"), 60000);
+        qint64 tool = 0;
+        qint64 git = 0;
+        for (const qint64 pid : descendantProcesses(starter.processId())) {
+            if (processExecutableName(pid) == "repo")
+                tool = pid;
+            else if (processExecutableName(pid) == "git")
+                git = pid;
+        }
+        QVERIFY(tool > 0 && git > 0);
+
+        QCOMPARE(::kill(pid_t(starter.processId()), SIGKILL), 0);
+        QVERIFY(starter.waitForFinished(-1));
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(tool) && processEnded(git), 60000);
+    }
+
+    // A write that fails for want of room is reported with the system's
+    // reason, and what was made of the object store or git directory is not
+    // taken for whole later: once there is room again, the same sync leaves
+    // a sound checkout.
+    void fullDiskIsReportedAndOvercome_data()
+    {
+        QTest::addColumn<bool>("fileSystem"); // a small full file system; else no room for any file at all
+        QTest::newRow("a full file system") << true;
+        QTest::newRow("a file size limit") << false;
+    }
+    void fullDiskIsReportedAndOvercome()
+    {
+        QFETCH(bool, fileSystem);
+        const QStringList sync{"sync", "--force-sync", "board-a/docs"};
+        QString workspace = m_fixture->workspacePath();
+        QByteArray errors;
+        if (fileSystem) {
+            // Mounted in a namespace of this test's own, so it is gone with
+            // the test whatever happens.
+            workspace = m_dir->path() + "/small";
+            QVERIFY(QDir().mkpath(workspace));
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(workspace).constData(), "tmpfs", 0, "size=4m") != 0)
+                QSKIP(qPrintable("no file system can be mounted here: " + systemReason(errno)));
+            auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(workspace).constData(), MNT_DETACH); });
+            QCOMPARE(m_fixture->runTool({"init", "-u", m_fixture->manifestUrl(), "-b", RepoFixture::kManifestBranch},
+                                        nullptr, nullptr, workspace),
+                     0);
+            QFile filler(workspace + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'x');
+            while (filler.write(block) > 0) {
+            }
+            QCOMPARE(m_fixture->runTool(sync, nullptr, &errors, workspace), RepoTool::kFailure);
+            QVERIFY2(errors.contains(systemReason(ENOSPC).toUtf8()), errors.constData());
+            filler.remove();
+            QCOMPARE(m_fixture->runTool(sync, nullptr, &errors, workspace), 0);
+            verifySoundCheckout(workspace, "board-a/docs", "board-a/docs");
+            return;
+        }
+        QVERIFY(m_fixture->initWorkspace());
+        NoRoomProcess noRoom;
+        noRoom.setWorkingDirectory(workspace);
+        noRoom.start(RepoFixture::toolPath(), sync);
+        QVERIFY(noRoom.waitForFinished(-1));
+        QCOMPARE(noRoom.exitCode(), RepoTool::kFailure);
+        errors = noRoom.readAllStandardError();
+        QVERIFY2(errors.contains(systemReason(EFBIG).toUtf8()), errors.constData());
+        run(sync);
+        verifySoundCheckout(workspace, "board-a/docs", "board-a/docs");
+    }
+
+    // An object store or git directory found half-made (a run of an older
+    // tool broken off, a disk full at the time: HEAD and refs without a
+    // config) is made again, keeping the objects it holds.
+    void halfMadeRepositoryIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("object store") << ".repo/project-objects/board-a/docs.git";
+        QTest::newRow("git directory") << ".repo/projects/board-a/docs.git";
+    }
+    void halfMadeRepositoryIsMadeAgain()
+    {
+        QFETCH(QString, place);
+        QVERIFY(m_fixture->initWorkspace());
+        run({"sync", "board-a/docs"});
+        QVERIFY(QFile::remove(workspaceFile(place + "/config")));
+        QVERIFY(writeTestFile(workspaceFile(place + "/HEAD"), QByteArray()));
+
+        run({"sync", "--force-sync", "board-a/docs"});
+        verifySoundCheckout(m_fixture->workspacePath(), "board-a/docs", "board-a/docs");
     }
 
     void checkoutIntoAnEmptyFolder()

@@ -1,5 +1,6 @@
 #include "gitdirfiles.h"
 
+#include "fileops.h"
 #include "gitconfigfile.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace GitDirFiles {
 
@@ -50,13 +52,11 @@ QByteArray readSmallFile(const QString &path, qint64 maxSize)
     return content.size() > maxSize ? QByteArray() : content;
 }
 
-bool writeNewFile(const QString &path, const QByteArray &content)
+bool writeNewFile(const QString &path, const QByteArray &content, QString *error)
 {
     if (QFileInfo::exists(path))
         return true;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(content) == content.size()
-        && file.flush();
+    return FileOps::writeNewFile(path, content, error);
 }
 
 // What `git init` writes about the file system the repository lives on: it
@@ -80,25 +80,31 @@ QByteArray probedCoreSettings(const QString &configPath)
 
 // Writes config with the core section (bare as given, file system probed)
 // and then extra.
-bool writeConfig(const QString &dir, bool bare, const QByteArray &extra)
+bool writeConfig(const QString &dir, bool bare, const QByteArray &extra, QString *error)
 {
     const QString path = dir + QStringLiteral("/config");
     if (QFileInfo::exists(path))
         return true;
     // The probe needs the file itself: it is made first and filled after.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
+    }
     const QByteArray content = GitConfigFile::sectionHeader(QStringLiteral("core")) + '\n'
                              + "\trepositoryformatversion = 0\n" + probedCoreSettings(path)
                              + "\tbare = " + (bare ? "true" : "false") + '\n' + extra;
-    return file.write(content) == content.size() && file.flush();
+    if (file.write(content) == content.size() && file.flush())
+        return true;
+    *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    file.remove();
+    return false;
 }
 
-bool makeDirectories(const QString &dir, std::initializer_list<const char *> relative)
+bool makeDirectories(const QString &dir, std::initializer_list<const char *> relative, QString *error)
 {
     for (const char *sub : relative) {
-        if (!QDir().mkpath(dir + QLatin1Char('/') + QLatin1String(sub)))
+        if (!FileOps::makePath(dir + QLatin1Char('/') + QLatin1String(sub), error))
             return false;
     }
     return true;
@@ -157,23 +163,41 @@ bool maintenanceMayBeDue(const QString &gitDir)
     return false;
 }
 
-bool createBareRepository(const QString &dir)
+bool isComplete(const QString &dir)
 {
-    return makeDirectories(dir, {"objects/info", "objects/pack", "refs/heads", "refs/tags"})
-        && writeNewFile(dir + QStringLiteral("/HEAD"), kInitialHead) && writeConfig(dir, true, QByteArray());
+    // What the writers below make last is the configuration; a file cut
+    // short is seen by its core section lacking "bare", written at its end.
+    GitConfigFile config;
+    const QFileInfo objects(dir + QStringLiteral("/objects"));
+    const QByteArray head = readSmallFile(dir + QStringLiteral("/HEAD"), kMaxRefFileSize).trimmed();
+    return (head.startsWith(QByteArray(kSymbolicPrefix) + "refs/") || isObjectId(head)) && QFileInfo(dir + QStringLiteral("/refs")).isDir()
+        && (objects.isDir() || objects.isSymLink()) && config.load(dir + QStringLiteral("/config"))
+        && !config.value(QStringLiteral("core.bare")).isEmpty();
+}
+
+bool createBareRepository(const QString &dir, QString *error)
+{
+    return makeDirectories(dir, {"objects/info", "objects/pack", "refs/heads", "refs/tags"}, error)
+        && writeNewFile(dir + QStringLiteral("/HEAD"), kInitialHead, error)
+        && writeConfig(dir, true, QByteArray(), error);
 }
 
 bool createLinkedGitDir(const QString &gitDir, const QString &objectsTarget, const QString &remote,
-                        const QString &url)
+                        const QString &url, QString *error)
 {
     const QByteArray remoteSection = GitConfigFile::sectionHeader(QStringLiteral("remote"), remote) + '\n'
                                    + "\turl = " + GitConfigFile::quotedValue(url) + '\n' + "\tfetch = "
                                    + GitConfigFile::quotedValue(QStringLiteral("+refs/heads/*:refs/remotes/%1/*")
                                                                     .arg(remote))
                                    + '\n';
-    return !QFileInfo::exists(gitDir) && makeDirectories(gitDir, {"refs/heads", "refs/tags"})
-        && QFile::link(objectsTarget, gitDir + QStringLiteral("/objects"))
-        && writeNewFile(gitDir + QStringLiteral("/HEAD"), kInitialHead) && writeConfig(gitDir, false, remoteSection);
+    if (QFileInfo::exists(gitDir)) {
+        *error = FileOps::systemError(gitDir, EEXIST);
+        return false;
+    }
+    return makeDirectories(gitDir, {"refs/heads", "refs/tags"}, error)
+        && FileOps::makeLink(objectsTarget, gitDir + QStringLiteral("/objects"), error)
+        && writeNewFile(gitDir + QStringLiteral("/HEAD"), kInitialHead, error)
+        && writeConfig(gitDir, false, remoteSection, error);
 }
 
 } // namespace GitDirFiles

@@ -27,18 +27,25 @@ QString refValue(const QString &gitDir, const QString &refName);
 // fetch.
 bool maintenanceMayBeDue(const QString &gitDir);
 
+// Whether dir holds everything the writers below make: HEAD naming a ref or
+// a commit, refs/, objects/ (or the link to it) and a config whose core
+// section is whole. One whose making was broken off (a full disk) lacks some.
+bool isComplete(const QString &dir);
+
 // A bare repository at dir with what `git init --bare` writes that git
 // needs: HEAD, config (file mode and case probed as git probes them),
-// objects/, refs/. Files that exist are kept. False on any failure.
-bool createBareRepository(const QString &dir);
+// objects/, refs/. Files that exist are kept. False on any failure, with
+// *error naming the file and the system's reason; a file whose writing
+// failed is removed, the rest is left for the caller.
+bool createBareRepository(const QString &dir, QString *error);
 
 // A git directory for a separate work tree (core.bare false) whose objects
 // are a symbolic link to objectsTarget (relative to gitDir) and whose config
 // already names the remote: the state `git init --bare`, `git config
 // core.bare false`, replacing objects with the link and `git remote add`
-// leave, in one step. gitDir must not exist yet; on failure whatever was
-// made is left for the caller to remove.
+// leave, in one step. gitDir must not exist yet; on failure (*error as
+// above) whatever was made is left for the caller to remove.
 bool createLinkedGitDir(const QString &gitDir, const QString &objectsTarget, const QString &remote,
-                        const QString &url);
+                        const QString &url, QString *error);
 
 } // namespace GitDirFiles

@@ -12,14 +12,18 @@ class ConsoleStream;
 //
 // git never asks on a terminal (it has no input), and the variables that
 // would point it at another repository are removed from its environment, so
-// only the --git-dir/--work-tree given here count.
+// only the --git-dir/--work-tree given here count. git may use the file,
+// git, http(s) and ssh transports only, whatever its configuration says, and
+// ends when the tool ends.
 class GitRunner
 {
 public:
     explicit GitRunner(ConsoleStream *console);
 
     // git's standard output and error, merged, go to the console as they
-    // arrive (progress lines included). True on a normal exit with code 0.
+    // arrive (progress lines included). True on a normal exit with code 0;
+    // otherwise errorText() holds git's last "fatal:" or "error:" line, which
+    // names the reason (empty when git printed none).
     bool run(const QStringList &arguments);
 
     // Runs quietly; standard output into *output. On failure errorText()

@@ -1,7 +1,9 @@
 #include "repotool.h"
 
+#include "fileops.h"
 #include "gitconfigfile.h"
 #include "gitdirfiles.h"
+#include "placewalk.h"
 #include "repoarguments.h"
 #include "repolistfilter.h"
 #include "repomanifest.h"
@@ -17,11 +19,17 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr char kOrigin[] = "origin";
 constexpr char kTemporarySuffix[] = ".tmp";
+// Where an object store or git directory is made before it is renamed into
+// its place, whole: .repo/tmp/new. Under the workspace lock no other run uses
+// it, so one found there was left by a run that was killed.
+constexpr char kTemporaryDir[] = "tmp";
+constexpr char kNewRepository[] = "new";
 constexpr char kGitFilePrefix[] = "gitdir: ";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
 // Characters of `list` output written at a time.
@@ -51,15 +59,6 @@ bool isCommitId(const QString &revision)
 {
     static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{40}|[0-9a-f]{64})$"));
     return pattern.match(revision).hasMatch();
-}
-
-// Removes a file, a link (never its target) or a directory tree.
-bool removeEntry(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
 }
 
 bool entryExists(const QString &path)
@@ -95,6 +94,12 @@ bool isGitDirOf(const RepoWorkspace &workspace, const RepoProject &project)
     const QString store = QFileInfo(workspace.objectStoreOf(project) + QStringLiteral("/objects")).canonicalFilePath();
     return QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && objects.isSymLink() && !store.isEmpty()
         && objects.canonicalFilePath() == store;
+}
+
+// place relative to the workspace root.
+QString relativePlace(const RepoWorkspace &workspace, const QString &place)
+{
+    return place.mid(workspace.root().size() + 1);
 }
 
 } // namespace
@@ -142,6 +147,31 @@ int RepoTool::fail(const QString &message)
 {
     m_err.writeLine(QStringLiteral("error: ") + message);
     return kFailure;
+}
+
+QString RepoTool::withGitReason(const QString &message) const
+{
+    const QString reason = m_git.errorText();
+    return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+bool RepoTool::lockWorkspace(const RepoWorkspace &workspace)
+{
+    // .repo itself is written from here on: not through a link either.
+    const QString manifests = relativePlace(workspace, workspace.manifestsDir());
+    if (const QString why = PlaceWalk::problem(workspace.root(), manifests, m_installationDir); !why.isEmpty()) {
+        m_error = QStringLiteral("%1 %2; nothing written").arg(manifests, why);
+        return false;
+    }
+    QString why;
+    if (!FileOps::makePath(workspace.repoDir(), &why) || !m_lock.acquire(workspace.repoDir(), [&]() {
+            m_out.writeLine(QStringLiteral("repo: another repo command is writing %1; waiting for it to finish")
+                                .arg(workspace.root()));
+        }, &why)) {
+        m_error = QStringLiteral("cannot lock the workspace: ") + why;
+        return false;
+    }
+    return true;
 }
 
 bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
@@ -249,7 +279,7 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
     const QString gitDir = gitDirArgument(manifestGitDir(workspace));
     const QString workTree = workTreeArgument(workspace.manifestsDir());
     if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)})) {
-        m_error = QStringLiteral("cannot fetch the manifest repository");
+        m_error = withGitReason(QStringLiteral("cannot fetch the manifest repository"));
         return false;
     }
     // The manifest checkout is the tool's own: it always follows its branch,
@@ -257,7 +287,7 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
     if (!m_git.run({gitDir, workTree, QStringLiteral("checkout"), QStringLiteral("-q"),
                     QStringLiteral("--force"), QStringLiteral("-B"), branch,
                     QStringLiteral("refs/remotes/origin/") + branch, QStringLiteral("--")})) {
-        m_error = QStringLiteral("the manifest repository has no branch \"%1\"").arg(branch);
+        m_error = withGitReason(QStringLiteral("cannot check out branch \"%1\" of the manifest repository").arg(branch));
         return false;
     }
     stampManifest(workspace);
@@ -314,6 +344,11 @@ int RepoTool::init(const RepoArguments &arguments)
     }
 
     const RepoWorkspace workspace(m_workingDir);
+    if (!workspace.isInitialised() && arguments.manifestUrl.isEmpty())
+        return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
+    const bool madeRepoDir = !QFileInfo::exists(workspace.repoDir());
+    if (!lockWorkspace(workspace))
+        return fail(m_error);
     if (workspace.isInitialised()) {
         // Initialised before: take the new address and branch, then update.
         const QString gitDir = gitDirArgument(manifestGitDir(workspace));
@@ -329,12 +364,6 @@ int RepoTool::init(const RepoArguments &arguments)
             || !loadManifest(workspace, &manifest))
             return fail(m_error);
     } else {
-        if (arguments.manifestUrl.isEmpty())
-            return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
-        const bool madeRepoDir = !QFileInfo::exists(workspace.repoDir());
-        if (!QDir().mkpath(workspace.repoDir()))
-            return fail(QStringLiteral("cannot create %1").arg(workspace.repoDir()));
-
         // Cloned beside its place and moved in only when complete, so a failed
         // init never leaves a .repo/manifests that looks initialised.
         const QString temporary = workspace.manifestsDir() + QLatin1String(kTemporarySuffix);
@@ -350,11 +379,11 @@ int RepoTool::init(const RepoArguments &arguments)
         clone << QStringLiteral("--") << arguments.manifestUrl << temporary;
         if (!m_git.run(clone)) {
             cleanUp();
-            return fail(QStringLiteral("cannot clone the manifest repository from %1%2")
-                            .arg(arguments.manifestUrl,
-                                 arguments.manifestBranch.isEmpty()
-                                     ? QString()
-                                     : QStringLiteral(" (branch %1)").arg(arguments.manifestBranch)));
+            return fail(withGitReason(QStringLiteral("cannot clone the manifest repository from %1%2")
+                                          .arg(arguments.manifestUrl,
+                                               arguments.manifestBranch.isEmpty()
+                                                   ? QString()
+                                                   : QStringLiteral(" (branch %1)").arg(arguments.manifestBranch))));
         }
         RepoManifest manifest;
         const QString manifestFile = temporary + QLatin1Char('/') + QFileInfo(workspace.manifestFile()).fileName();
@@ -362,9 +391,10 @@ int RepoTool::init(const RepoArguments &arguments)
             cleanUp();
             return fail(m_error);
         }
-        if (!QDir().rename(temporary, workspace.manifestsDir())) {
+        QString why;
+        if (!FileOps::rename(temporary, workspace.manifestsDir(), &why)) {
             cleanUp();
-            return fail(QStringLiteral("cannot move the manifest checkout to %1").arg(workspace.manifestsDir()));
+            return fail(QStringLiteral("cannot move the manifest checkout into place: ") + why);
         }
         stampManifest(workspace);
     }
@@ -375,7 +405,7 @@ int RepoTool::init(const RepoArguments &arguments)
 int RepoTool::sync(const RepoArguments &arguments)
 {
     const RepoWorkspace workspace(m_workingDir);
-    if (!checkInitialised(workspace))
+    if (!checkInitialised(workspace) || !lockWorkspace(workspace))
         return fail(m_error);
 
     const bool manifestNamed = arguments.projects.isEmpty()
@@ -411,21 +441,44 @@ int RepoTool::sync(const RepoArguments &arguments)
     for (const RepoProject &project : qAsConst(targets))
         warnOfSkippedElements(project);
 
+    bool refused = false;
     for (const RepoProject &project : qAsConst(targets)) {
         m_out.writeLine(QStringLiteral("Fetching project %1").arg(project.name));
+        // Looked at again right before: a checkout made moments ago (a
+        // project of the same name at "a" whose content holds a link "b")
+        // may have put a link or files on this project's way. Only this
+        // project is refused.
+        if (!checkCheckoutPlace(workspace, project)) {
+            fail(m_error);
+            refused = true;
+            continue;
+        }
         if (!syncProject(workspace, project, arguments.forceSync))
             return fail(m_error);
     }
+    if (refused)
+        return kFailure;
     m_out.writeLine(QStringLiteral("repo sync has finished successfully."));
     return kSuccess;
 }
 
 bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project)
 {
-    const QString link = workspace.linkOnCheckoutPath(project);
-    if (!link.isEmpty()) {
-        m_error = QStringLiteral("the checkout of %1 would pass through the symbolic link %2").arg(project.name, link);
-        return false;
+    // Every place the sync writes, walked from the root without following
+    // links: content of one project must not redirect another's writes.
+    const std::pair<RepoWorkspace::Place, const char *> places[] = {
+        {RepoWorkspace::Place::Checkout, "checkout"},
+        {RepoWorkspace::Place::GitDir, "git directory"},
+        {RepoWorkspace::Place::ObjectStore, "object store"}};
+    QString place;
+    for (const auto &[kind, what] : places) {
+        workspace.writePlace(kind, project, &place);
+        const QString relative = relativePlace(workspace, place);
+        if (const QString why = PlaceWalk::problem(workspace.root(), relative, m_installationDir); !why.isEmpty()) {
+            m_error = QStringLiteral("the %1 %2 of %3 %4; not synced")
+                          .arg(QLatin1String(what), relative, project.name, why);
+            return false;
+        }
     }
     // Nothing there, an empty folder or this project's own checkout. Not even
     // --force-sync writes over anything else: it may be anybody's files.
@@ -450,7 +503,7 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
     const QString gitDir = workspace.gitDirOf(project);
     const QString tracking = trackingRefspec(project.remote);
     if (!fetch(gitDir, {}, {project.url(), tracking, QLatin1String(kTagsRefspec)})) {
-        m_error = QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url());
+        m_error = withGitReason(QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url()));
         return false;
     }
     const QString commit = resolveRevision(gitDir, project);
@@ -468,10 +521,10 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
         checkout << QStringLiteral("--force");
     checkout << QStringLiteral("--detach") << commit << QStringLiteral("--");
     if (!m_git.run(checkout)) {
-        m_error = force ? QStringLiteral("cannot check out %1 in %2").arg(project.name, project.path)
-                        : QStringLiteral("cannot check out %1 in %2; local changes are in the way "
-                                         "(--force-sync overwrites them)")
-                              .arg(project.name, project.path);
+        m_error = withGitReason(force ? QStringLiteral("cannot check out %1 in %2").arg(project.name, project.path)
+                                      : QStringLiteral("cannot check out %1 in %2; local changes are in the way "
+                                                       "(--force-sync overwrites them)")
+                                            .arg(project.name, project.path));
         return false;
     }
     return true;
@@ -481,13 +534,12 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
 {
     const QString objectStore = workspace.objectStoreOf(project);
     const QString gitDir = workspace.gitDirOf(project);
-    if (!QFileInfo(objectStore + QStringLiteral("/objects")).isDir()
-        && !GitDirFiles::createBareRepository(objectStore)) {
-        m_error = QStringLiteral("cannot create the object store %1").arg(objectStore);
+    if (!GitDirFiles::isComplete(objectStore)
+        && !makeRepository(workspace, objectStore, QStringLiteral("object store"), GitDirFiles::createBareRepository))
         return false;
-    }
 
-    if (isGitDirOf(workspace, project)) {
+    const bool ours = isGitDirOf(workspace, project);
+    if (ours && GitDirFiles::isComplete(gitDir)) {
         // The manifest may have moved the project to another address or remote.
         GitConfigFile config;
         if (config.load(gitDir + QStringLiteral("/config"))
@@ -505,24 +557,50 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
         return false;
     }
 
-    if (entryExists(gitDir)) {
-        if (!force) {
-            m_error = QStringLiteral("%1 does not belong to %2; --force-sync replaces it").arg(gitDir, project.name);
-            return false;
-        }
-        removeEntry(gitDir);
+    // One of this project's own whose making was broken off is made again.
+    if (!ours && entryExists(gitDir) && !force) {
+        m_error = QStringLiteral("%1 does not belong to %2; --force-sync replaces it").arg(gitDir, project.name);
+        return false;
     }
     // A git directory of its own (refs, index, configuration with the
     // remote) whose objects are the shared store of every project with this
     // name.
-    if (!QDir().mkpath(QFileInfo(gitDir).absolutePath())
-        || !GitDirFiles::createLinkedGitDir(gitDir, QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects")),
-                                            project.remote, project.url())) {
-        m_error = QStringLiteral("cannot create the git directory %1").arg(gitDir);
-        removeEntry(gitDir);
-        return false;
+    const QString objects = QDir(gitDir).relativeFilePath(objectStore + QStringLiteral("/objects"));
+    return makeRepository(workspace, gitDir, QStringLiteral("git directory"),
+                          [&](const QString &dir, QString *error) {
+                              return GitDirFiles::createLinkedGitDir(dir, objects, project.remote, project.url(),
+                                                                     error);
+                          });
+}
+
+bool RepoTool::makeRepository(const RepoWorkspace &workspace, const QString &place, const QString &what,
+                              const std::function<bool(const QString &, QString *)> &make)
+{
+    const QString temporary = workspace.repoDir() + QLatin1Char('/') + QLatin1String(kTemporaryDir)
+                            + QLatin1Char('/') + QLatin1String(kNewRepository);
+    FileOps::removeEntry(temporary);
+    QString why;
+    bool made = FileOps::makePath(QFileInfo(temporary).path(), &why) && make(temporary, &why);
+    if (made && entryExists(place)) {
+        // What is there is incomplete (or not the project's own, with
+        // --force-sync). Objects fetched into it are kept: projects sharing
+        // the name may need them.
+        const QFileInfo oldObjects(place + QStringLiteral("/objects"));
+        const QString newObjects = temporary + QStringLiteral("/objects");
+        if (oldObjects.isDir() && !oldObjects.isSymLink() && QFileInfo(newObjects).isDir()
+            && !QFileInfo(newObjects).isSymLink())
+            made = FileOps::removeEntry(newObjects) && FileOps::rename(oldObjects.filePath(), newObjects, &why);
+        if (made && !FileOps::removeEntry(place)) {
+            why = QStringLiteral("%1 cannot be removed").arg(place);
+            made = false;
+        }
     }
-    return true;
+    made = made && FileOps::makePath(QFileInfo(place).path(), &why) && FileOps::rename(temporary, place, &why);
+    if (made)
+        return true;
+    FileOps::removeEntry(temporary);
+    m_error = QStringLiteral("cannot create the %1 %2: %3").arg(what, place, why);
+    return false;
 }
 
 // The place was checked (checkCheckoutPlace): nothing, an empty folder or the
@@ -532,11 +610,10 @@ bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject
     if (hasGitFile(workspace, project))
         return true;
     const QString checkout = workspace.checkoutOf(project);
-    const QByteArray expected = gitFileContent(workspace, project);
-    QFile file(checkout + QStringLiteral("/.git"));
-    if (!QDir().mkpath(checkout) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || file.write(expected) != expected.size()) {
-        m_error = QStringLiteral("cannot create the checkout %1").arg(checkout);
+    QString why;
+    if (!FileOps::makePath(checkout, &why)
+        || !FileOps::writeNewFile(checkout + QStringLiteral("/.git"), gitFileContent(workspace, project), &why)) {
+        m_error = QStringLiteral("cannot create the checkout %1: %2").arg(checkout, why);
         return false;
     }
     return true;

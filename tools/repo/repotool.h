@@ -4,9 +4,12 @@
 
 #include "consolestream.h"
 #include "gitrunner.h"
+#include "workspacelock.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct RepoArguments;
 struct RepoProject;
@@ -56,6 +59,11 @@ private:
     int list(const RepoArguments &arguments);
 
     int fail(const QString &message);
+    // message with the reason git gave for its last failure, if it gave one.
+    QString withGitReason(const QString &message) const;
+    // Takes the workspace lock for the rest of the run (making .repo when
+    // missing), after checking that .repo is no link.
+    bool lockWorkspace(const RepoWorkspace &workspace);
     bool checkInitialised(const RepoWorkspace &workspace);
     bool loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest);
     bool acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
@@ -75,6 +83,11 @@ private:
     bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources);
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);
+    // Makes a repository (what: its kind, for errors) with make() under a
+    // temporary name and renames it to place only when it is complete,
+    // replacing what is at place (keeping its objects folder).
+    bool makeRepository(const RepoWorkspace &workspace, const QString &place, const QString &what,
+                        const std::function<bool(const QString &, QString *)> &make);
     bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project);
     QString resolveRevision(const QString &gitDir, const RepoProject &project);
 
@@ -83,5 +96,6 @@ private:
     ConsoleStream m_out;
     ConsoleStream m_err;
     GitRunner m_git;
+    WorkspaceLock m_lock; // held from the first write to the end of the run
     QString m_error; // set by the helpers that return false
 };

@@ -120,17 +120,3 @@ bool RepoWorkspace::isCheckedOut(const RepoProject &project) const
 {
     return QFileInfo(checkoutOf(project)).isDir() && QFileInfo::exists(gitDirOf(project) + QStringLiteral("/index"));
 }
-
-QString RepoWorkspace::linkOnCheckoutPath(const RepoProject &project) const
-{
-    QString path = m_root;
-    for (const QString &part : project.path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        const QFileInfo info(path);
-        if (info.isSymLink())
-            return path;
-        if (!info.exists())
-            break;
-    }
-    return QString();
-}

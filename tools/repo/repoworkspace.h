@@ -51,11 +51,6 @@ public:
     // leaves no index).
     bool isCheckedOut(const RepoProject &project) const;
 
-    // The first directory on the way from the root to the checkout that is
-    // a symbolic link (content of one project must not redirect another
-    // project's checkout); empty when there is none.
-    QString linkOnCheckoutPath(const RepoProject &project) const;
-
 private:
     // A place is the three joined.
     using PlaceParts = std::array<QStringView, 3>;
