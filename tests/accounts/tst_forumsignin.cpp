@@ -273,6 +273,44 @@ private slots:
         QCOMPARE(results.count(), 1);
     }
 
+    // A press in the 500 ms between a success reply and the check-ok step
+    // sends nothing, so what is stored and reported is the user the forum
+    // accepted, never a password it has not checked. Afterwards the button
+    // works again.
+    void pressBeforeCheckOk()
+    {
+        newDialog();
+        QSignalSpy results(m_dialog.get(), &QtLoginDialog::signalLoginResult);
+        type(kAmy.nameText(), kAmy.passwordText());
+        press();
+        auto *network = m_dialog->findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+        bool pressedInTheGap = false;
+        // Connected after the dialog's own slot: runs right after the success reply.
+        connect(network, &QNetworkAccessManager::finished, this, [&] {
+            if (pressedInTheGap)
+                return;
+            pressedInTheGap = true;
+            type(kZhang.nameText(), kZhang.passwordText());
+            press();
+            QTest::keyClick(password(), Qt::Key_Return);
+        });
+        QVERIFY(results.wait(kWaitMs));
+        QVERIFY(pressedInTheGap);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(results.first().first().toString(), resultOf(kAmy));
+        QCOMPARE(m_install->userRows(), QStringList{row(kAmy, QStringLiteral("2031/06/07 08:09:10"))});
+        QCOMPARE(signIns().size(), 1);
+        QVERIFY(!m_dialog->requestInFlight());
+
+        press();
+        QVERIFY(m_dialog->requestInFlight());
+        QVERIFY(results.wait(kWaitMs));
+        QCOMPARE(results.last().first().toString(), resultOf(kZhang));
+        QCOMPARE(signIns().size(), 2);
+        QCOMPARE(signIns().last().body, expectedBody("%E5%BC%A0%E4%B8%89", kZhang.hash()));
+    }
+
     // A forum that never answers: the request is abandoned after the time
     // limit and the button works again. The limit is cut short only once
     // the forum holds the request, so a slow machine cannot abandon it
