@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <memory>
 
@@ -456,7 +457,9 @@ private slots:
                  QByteArray("confirmed"));
 
         QTRY_VERIFY_WITH_TIMEOUT(window.isSignedIn(), kWaitMs);
-        QVERIFY(g_isLoggedIn);
+        // Signed in only as the window accepts, a second later.
+        QVERIFY(window.isAccepting());
+        QVERIFY(!g_isLoggedIn);
         QCOMPARE(window.userInfo(), QStringLiteral("amy(微信扫码)"));
         // "扫码成功" in the fixed success green under the hint.
         const QImage image = window.grab().toImage();
@@ -468,8 +471,37 @@ private slots:
         QVERIFY(green);
         QVERIFY(accepted.wait(kWaitMs));
         QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(g_isLoggedIn);
         QVERIFY(!window.isVisible());
         QVERIFY(!window.isPolling());
+    }
+
+    // Closed in the second between "扫码成功" and the acceptance, the window
+    // ends Rejected as the badge sees it, and nobody is signed in: the flag
+    // stays off and the window does not accept later.
+    void weChatClosedBeforeAccepting()
+    {
+        QtWeixinLoginWidget window;
+        bool closedInTheGap = false;
+        QTimer::singleShot(0, &window, [&] {
+            QCOMPARE(get(m_server->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + window.pairingCode())
+                         .trimmed(),
+                     QByteArray("confirmed"));
+            auto *poll = new Poller([&] {
+                if (!window.isSignedIn())
+                    return false;
+                closedInTheGap = true;
+                QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+                return true;
+            });
+            poll->setParent(&window);
+        });
+        QCOMPARE(window.exec(), int(QDialog::Rejected));
+        QVERIFY(closedInTheGap);
+        QVERIFY(!g_isLoggedIn);
+        QVERIFY(!window.isAccepting());
+        QVERIFY(!window.isPolling());
+        QCOMPARE(window.result(), int(QDialog::Rejected));
     }
 
     // Through the badge: the window runs modally, the badge takes its text
