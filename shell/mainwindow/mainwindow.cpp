@@ -447,7 +447,7 @@ void MainWindow::loadProductFile(int id, QString path)
         productTree->addItem(id, category);
 }
 
-void MainWindow::showProduct(int productId, const QString &productName, const QJsonValue &product)
+void MainWindow::showProduct(int productId, QString productName, QJsonValue product)
 {
     if (const QtTreeWidgetItem *category = productTree->itemById(TreeItemId::parentOf(productId)))
         addressBar->setAddress(category->name);

@@ -106,9 +106,10 @@ private:
     // gives no category.
     void loadProductFile(int id, QString path);
     // The address bar shows category and product, and the product view the
-    // product. Takes copies: the view pauses delivering events while it lists
-    // the product's first group, and the tree may be reloaded meanwhile.
-    void showProduct(int productId, const QString &productName, const QJsonValue &product);
+    // product. Takes copies (by value, never references into a tree row): the
+    // view pauses delivering events while it lists the product's first group,
+    // and the tree may be reloaded meanwhile.
+    void showProduct(int productId, QString productName, QJsonValue product);
     QString catalogueDirPath() const;
 
     QtTitleBar *titleBar = nullptr;
