@@ -31,7 +31,8 @@ class UserManagerWidget;
 // window) and wires the catalogue, download and address-bar signals together.
 //
 // The "设置" button opens the settings menu; the notification-area icon has
-// a menu of its own, and its double click brings the window back. Every menu
+// a menu of its own, and its double click brings the window back (its click,
+// on a StatusNotifierItem tray, which reports no double click). Every menu
 // entry acts at once on the settings globals and config.ini.
 //
 // 100 ms after construction (once the event loop runs) the start slot signs
@@ -69,8 +70,9 @@ private slots:
     void SltActionTrigger(QAction *action);
     void SltActionUpManifestTrigger(QAction *action);
     void SltActionAutoStartTrigger(QAction *action);
-    // A double click brings the window back (the activation sequence);
-    // every other activation is left to the toolkit.
+    // A double click brings the window back (the activation sequence); on a
+    // StatusNotifierItem tray, which reports every click as Trigger, a click
+    // does. Every other activation is left to the toolkit.
     void SltSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason);
     void SltInitApp();
     void SltResourceListClicked(QtTreeWidgetItem *item);
@@ -84,7 +86,14 @@ private slots:
     // could never be brought back); otherwise hides the window to the tray.
     void closeApp();
 
+protected:
+    // A close asked for by the window manager (Alt+F4, the taskbar's close)
+    // follows the close button's rule; one from the program just closes.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // The close button's rule: quit, rather than hide to the tray.
+    static bool closeQuits();
     void initLayout();
     void initTitleButtons();
     // The settings menu of the "设置" button, ticks from the state now.
@@ -124,4 +133,6 @@ private:
     QtMessageTip *messageTip = nullptr;
     QtSqliteManager *sqliteManager = nullptr;
     QSystemTrayIcon *trayIcon = nullptr;
+    // The tray icon is a StatusNotifierItem (TrayProtocol), decided when it is made.
+    bool m_statusNotifierTray = false;
 };
