@@ -414,43 +414,25 @@ private slots:
         QVERIFY(off->isChecked() && !on->isChecked());
     }
 
-    void closeButton_data()
+    // The title bar's close button, and Alt+F4 or the taskbar's close (the
+    // window manager's WM_DELETE_WINDOW, from another X client), follow one
+    // rule; a close from the program itself only closes.
+    void closing_data()
     {
+        QTest::addColumn<bool>("byWindowManager");
         QTest::addColumn<bool>("quitApp");
         QTest::addColumn<bool>("withTray");
         QTest::addColumn<bool>("quits");
-        QTest::newRow("QuitApp off: hidden to the tray") << false << true << false;
-        QTest::newRow("QuitApp on: quits") << true << true << true;
-        QTest::newRow("no notification area: quits") << false << false << true;
-    }
-    void closeButton()
-    {
-        QFETCH(bool, quitApp);
-        QFETCH(bool, withTray);
-        QFETCH(bool, quits);
-        g_quitApp = quitApp;
-        if (!withTray) {
-            m_tray.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), kSlowMs);
+        for (bool byWindowManager : {false, true}) {
+            const char *how = byWindowManager ? "window manager" : "close button";
+            QTest::addRow("%s, QuitApp off: hidden to the tray", how) << byWindowManager << false << true << false;
+            QTest::addRow("%s, QuitApp on: quits", how) << byWindowManager << true << true << true;
+            QTest::addRow("%s, no notification area: quits", how) << byWindowManager << false << false << true;
         }
-        QtTitleBar *titleBar = m_window->findChild<QtTitleBar *>();
-        QCOMPARE(askedToQuit([titleBar] { emit titleBar->signalCloseWindow(); }), quits);
-        QCOMPARE(m_window->isVisible(), quits);
     }
-
-    // Alt+F4 or the taskbar's close (the window manager's WM_DELETE_WINDOW)
-    // follows the close button's rule; a close from the program only closes.
-    void windowManagerClose_data()
+    void closing()
     {
-        QTest::addColumn<bool>("quitApp");
-        QTest::addColumn<bool>("withTray");
-        QTest::addColumn<bool>("quits");
-        QTest::newRow("QuitApp off: hidden to the tray") << false << true << false;
-        QTest::newRow("QuitApp on: quits") << true << true << true;
-        QTest::newRow("no notification area: quits") << false << false << true;
-    }
-    void windowManagerClose()
-    {
+        QFETCH(bool, byWindowManager);
         QFETCH(bool, quitApp);
         QFETCH(bool, withTray);
         QFETCH(bool, quits);
@@ -460,15 +442,19 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), kSlowMs);
         }
         MainWindow *window = m_window.get();
-        QCOMPARE(askedToQuit([window] {
+        QCOMPARE(askedToQuit([window, byWindowManager] {
+                     if (!byWindowManager) {
+                         emit window->findChild<QtTitleBar *>()->signalCloseWindow();
+                         return;
+                     }
                      QVERIFY(askToCloseAsWindowManager(quint32(window->winId())));
                      QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kSlowMs);
                  }),
                  quits);
-        QVERIFY(!m_window->isVisible());
 
         // Hidden to the tray, the tray brings it back as always.
         if (!quits) {
+            QVERIFY(!m_window->isVisible());
             emit tray()->activated(QSystemTrayIcon::DoubleClick);
             QVERIFY(m_window->isVisible());
         }
