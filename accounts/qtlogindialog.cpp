@@ -241,7 +241,7 @@ void QtLoginDialog::SltBtnLoginClicked()
 
 void QtLoginDialog::login(bool retry)
 {
-    if (inFlight)
+    if (inFlight || m_checkOkPending)
         return;
     if (!retry)
         m_retries = 0;
@@ -321,6 +321,7 @@ void QtLoginDialog::SltNetmanagerFinished(QNetworkReply *reply)
     switch (result.kind) {
     case ForumLogin::LoginReply::Success:
         m_resultText = ForumLogin::resultText(m_sentName, result.displayName, result.uid);
+        m_checkOkPending = true;
         QTimer::singleShot(kCheckOkDelayMs, this, &QtLoginDialog::SltLoginCheckOk);
         break;
     case ForumLogin::LoginReply::SuccessWithoutUid:
@@ -349,6 +350,7 @@ void QtLoginDialog::SltLoginCheckOk()
     // nor a typed password of hash length, which could not be told apart.
     if (m_sentTyped && m_sentPasswordLength != ForumLogin::kHashLength)
         QtSqliteManager::instance()->saveUser(m_sentName, m_sentHash, 0);
+    m_checkOkPending = false;
     passwordIsHash = false;
     g_isLoggedIn = true;
     emit signalLoginResult(m_resultText);

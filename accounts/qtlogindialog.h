@@ -28,8 +28,9 @@ enum ThirdLoginType {
 // emitted while the dialog runs its own modal loop, so release it with
 // deleteLater.
 //
-// One request at a time: while one is on its way the sign-in button and
-// Return do nothing. A request that has no reply after requestTimeout() is
+// One request at a time: while one is on its way, and after a success until
+// the user has been stored and reported, the sign-in button and Return do
+// nothing. A request that has no reply after requestTimeout() is
 // abandoned, so the dialog is usable again.
 class QtLoginDialog : public QDialog
 {
@@ -91,6 +92,9 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     bool inFlight = false;
     bool passwordIsHash = false;
+    // A success reply came and its check-ok step has not yet run: what it
+    // stores is what that request sent, so no new request may replace it.
+    bool m_checkOkPending = false;
 
     // What the request on its way was sent with; stored on success, so a
     // field edited while the reply travels cannot put an unchecked password

@@ -50,6 +50,11 @@ QtWeixinLoginWidget::QtWeixinLoginWidget(QWidget *parent)
     m_pollTimer->setSingleShot(true);
     m_pollTimer->setInterval(kPollIntervalMs);
     connect(m_pollTimer, &QTimer::timeout, this, &QtWeixinLoginWidget::SltCheckWexinLogin);
+
+    m_acceptTimer = new QTimer(this);
+    m_acceptTimer->setSingleShot(true);
+    m_acceptTimer->setInterval(kAcceptDelayMs);
+    connect(m_acceptTimer, &QTimer::timeout, this, &QtWeixinLoginWidget::acceptSignIn);
 }
 
 QtWeixinLoginWidget::~QtWeixinLoginWidget() = default;
@@ -57,6 +62,11 @@ QtWeixinLoginWidget::~QtWeixinLoginWidget() = default;
 bool QtWeixinLoginWidget::isPolling() const
 {
     return m_pollTimer->isActive();
+}
+
+bool QtWeixinLoginWidget::isAccepting() const
+{
+    return m_acceptTimer->isActive();
 }
 
 void QtWeixinLoginWidget::showEvent(QShowEvent *event)
@@ -68,6 +78,7 @@ void QtWeixinLoginWidget::showEvent(QShowEvent *event)
 void QtWeixinLoginWidget::hideEvent(QHideEvent *event)
 {
     m_pollTimer->stop();
+    m_acceptTimer->stop();
     QDialog::hideEvent(event);
 }
 
@@ -110,11 +121,16 @@ void QtWeixinLoginWidget::SltNetmanagerFinished(QNetworkReply *reply)
         m_pollTimer->start();
         return;
     }
-    g_isLoggedIn = true;
     m_userText = WeChatPoll::userText(result.userName);
     m_success = true;
     update();
-    QTimer::singleShot(kAcceptDelayMs, this, &QDialog::accept);
+    m_acceptTimer->start();
+}
+
+void QtWeixinLoginWidget::acceptSignIn()
+{
+    g_isLoggedIn = true;
+    accept();
 }
 
 void QtWeixinLoginWidget::paintEvent(QPaintEvent *)

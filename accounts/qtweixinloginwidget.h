@@ -12,10 +12,11 @@ class QTimer;
 // showing makes a new six-digit pairing code, shows the plugin's sign-in
 // address with it as a QR code and asks the plugin 2000 ms after the show and
 // after each negative reply whether the code has been scanned. A reply with a
-// user sets g_isLoggedIn, shows "扫码成功" and accepts 1000 ms later. A
-// reply that is not JSON ends the polling until the next showing; hiding the
-// window ends it too, and replies that come after the hide (or for an older
-// code) are ignored. The title bar's close button hides the window (Rejected).
+// user shows "扫码成功" and accepts 1000 ms later, setting g_isLoggedIn as it
+// accepts; hidden in that second, the window ends Rejected and the flag stays
+// as it was. A reply that is not JSON ends the polling until the next
+// showing; hiding the window ends it too, and replies that come after the
+// hide (or for an older code) are ignored. The title bar's close button hides the window (Rejected).
 // Made for one sign-in: the badge runs it modally and deletes it.
 class QtWeixinLoginWidget : public QDialog
 {
@@ -30,6 +31,8 @@ public:
     QString pairingCode() const { return rd; }
     bool isSignedIn() const { return m_success; }
     bool isPolling() const;
+    // A sign-in reply came and the window accepts when kAcceptDelayMs are up.
+    bool isAccepting() const;
 
     static constexpr int kPollIntervalMs = 2000;
     static constexpr int kAcceptDelayMs = 1000;
@@ -45,6 +48,7 @@ private slots:
 
 private:
     void refreshQrCode();
+    void acceptSignIn();
 
     QPixmap m_qrPixmap;
     bool m_success = false;
@@ -52,4 +56,6 @@ private:
     QString rd;
     QNetworkAccessManager *m_network = nullptr;
     QTimer *m_pollTimer = nullptr;
+    // Single-shot; stopped by the hide, so a closed window never accepts later.
+    QTimer *m_acceptTimer = nullptr;
 };

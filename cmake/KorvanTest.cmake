@@ -1,5 +1,5 @@
 # korvan_add_test(NAME SOURCES <files...> [LIBS <targets...>] [WEBENGINE]
-#                 [UNPRIVILEGED])
+#                 [UNPRIVILEGED] [DBUS])
 #
 # Builds one QtTest executable and registers it with ctest. Every test gets a
 # private HOME and XDG runtime directory under the build tree, so nothing it
@@ -16,10 +16,15 @@
 # when ctest does not run as root (the normal run is then unprivileged
 # already) and when nobody cannot reach the binary.
 #
+# DBUS: the test runs with a session bus of its own (dbus-run-session), so
+# what it registers there (a notification area's watcher) reaches nothing of
+# the user's and the test sees no one else's.
+#
 # In the sanitizer build (KORVAN_ASAN) a test named in
 # cmake/SanitizerSkips.cmake is built but only registered as skipped, with
 # its reason.
 find_program(KORVAN_XVFB_RUN xvfb-run)
+find_program(KORVAN_DBUS_RUN_SESSION dbus-run-session)
 set(KORVAN_UNPRIVILEGED_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run-unprivileged.sh)
 set(KORVAN_SKIP_RETURN_CODE 77)
 # Seconds a test may run. The sanitizers make every program several times
@@ -35,7 +40,7 @@ if(KORVAN_ASAN)
 endif()
 
 function(korvan_add_test NAME)
-  cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED;DBUS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE Qt5::Test ${T_LIBS})
   # tests/support: helpers shared by tests (web-engine main, address catcher).
@@ -65,12 +70,19 @@ function(korvan_add_test NAME)
     set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
     return()
   endif()
+  set(bus)
+  if(T_DBUS)
+    if(NOT KORVAN_DBUS_RUN_SESSION)
+      message(FATAL_ERROR "dbus-run-session (dbus-daemon) is needed for the test ${NAME}")
+    endif()
+    set(bus ${KORVAN_DBUS_RUN_SESSION} --)
+  endif()
   if(T_WEBENGINE)
     if(NOT KORVAN_XVFB_RUN)
       message(FATAL_ERROR "xvfb-run is needed for the web-engine test ${NAME}")
     endif()
     add_test(NAME ${NAME}
-             COMMAND ${KORVAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${NAME}>)
+             COMMAND ${bus} ${KORVAN_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${NAME}>)
     if(KORVAN_ASAN AND KORVAN_MESA_SOFTWARE_DRIVER)
       list(APPEND env "KORVAN_TEST_KEEP_LOADED=${KORVAN_MESA_SOFTWARE_DRIVER}")
     endif()
@@ -78,7 +90,7 @@ function(korvan_add_test NAME)
                     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync")
     set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK xvfb)
   else()
-    add_test(NAME ${NAME} COMMAND $<TARGET_FILE:${NAME}>)
+    add_test(NAME ${NAME} COMMAND ${bus} $<TARGET_FILE:${NAME}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(APPEND env ${common})

@@ -11,14 +11,17 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build git pkg-config
   qtbase5-dev qtbase5-dev-tools qtwebengine5-dev libqt5sql5-sqlite
+  # Qt's own Chinese texts (the buttons of its standard dialogs)
+  qttranslations5-l10n
   libquazip1-qt5-dev libqrencode-dev libbenchmark-dev
   libsodium-dev libssl-dev
   # tests only: decodes the WeChat QR image back to its address
   zbar-tools
   # tests only: runs the autostart entry as the desktop session would (gio launch)
   libglib2.0-bin
-  # tests only: a notification-area host for the tray tests
-  libxcb1-dev
+  # tests only: a notification-area host for the tray tests; the private
+  # session bus (dbus-run-session) of the StatusNotifierItem tray test
+  libxcb1-dev dbus-daemon dbus-session-bus-common
   # tests only: makes a certificate for the stand-in server's --cert option
   openssl
   # tests only: makes an update package as `bsdtar --format zip` does (bsdtar)

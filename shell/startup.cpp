@@ -5,8 +5,16 @@
 #include "programversion.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
+
+namespace {
+constexpr char kQtCatalogue[] = "qt";
+} // namespace
 
 void setApplicationAttributes()
 {
@@ -24,6 +32,21 @@ void applyApplicationIdentity()
     QApplication::setFont(QFont(g_appFontFamily, kAppFontPointSize));
     initKorvanResources();
     QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
+    installQtTranslations();
+}
+
+bool installQtTranslations()
+{
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QLatin1String(kQtCatalogue),
+                          QStringLiteral("_"), folder)
+        || !QCoreApplication::installTranslator(translator)) {
+        qDebug().noquote() << "Qt's Chinese translations not found in" << folder;
+        delete translator;
+        return false;
+    }
+    return true;
 }
 
 QString instanceId(const QString &appDirPath)

@@ -15,6 +15,9 @@ namespace {
 
 constexpr char kDesktopGroup[] = "[Desktop Entry]";
 constexpr char kExecKey[] = "Exec";
+// Keys by which a desktop environment leaves an autostart entry unstarted.
+constexpr char kHiddenKey[] = "Hidden";
+constexpr char kGnomeEnabledKey[] = "X-GNOME-Autostart-enabled";
 constexpr char kWindowsScriptName[] = "autorun.bat";
 
 // Writes bytes to path in one step (a reader sees the old or the new file).
@@ -44,6 +47,17 @@ QString lineKey(const QString &line)
 bool isGroupLine(const QString &line)
 {
     return line.trimmed().startsWith(QLatin1Char('['));
+}
+
+// A desktop entry's boolean as GLib's key-file reader takes it; fallback for
+// a missing or unreadable value.
+bool entryBoolean(const QString &value, bool fallback)
+{
+    if (value == QLatin1String("true") || value == QLatin1String("1"))
+        return true;
+    if (value == QLatin1String("false") || value == QLatin1String("0"))
+        return false;
+    return fallback;
 }
 
 #ifndef Q_OS_WIN
@@ -90,7 +104,7 @@ QString desktopEntryPath()
 
 bool isEnabled()
 {
-    return QFileInfo::exists(desktopEntryPath()) && !desktopEntryExec(readEntry()).isEmpty();
+    return QFileInfo::exists(desktopEntryPath()) && desktopEntryEnabled(readEntry());
 }
 
 void setEnabled(bool on, const QString &appDirPath)
@@ -209,6 +223,17 @@ QByteArray desktopEntry(const QString &name, const QString &exec)
 
 QString desktopEntryExec(const QByteArray &entry)
 {
+    return desktopEntryValue(entry, kExecKey);
+}
+
+bool desktopEntryEnabled(const QByteArray &entry)
+{
+    return !desktopEntryExec(entry).isEmpty() && !entryBoolean(desktopEntryValue(entry, kHiddenKey), false)
+           && entryBoolean(desktopEntryValue(entry, kGnomeEnabledKey), true);
+}
+
+QString desktopEntryValue(const QByteArray &entry, const char *key)
+{
     bool inGroup = false;
     const QStringList lines = QString::fromUtf8(entry).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
@@ -216,7 +241,7 @@ QString desktopEntryExec(const QByteArray &entry)
             inGroup = line.trimmed() == QLatin1String(kDesktopGroup);
             continue;
         }
-        if (inGroup && lineKey(line) == QLatin1String(kExecKey))
+        if (inGroup && lineKey(line) == QLatin1String(key))
             return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
     }
     return QString();

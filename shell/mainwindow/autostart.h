@@ -27,8 +27,8 @@ inline constexpr char kScriptName[] = "autorun.sh";
 QString scriptPath(const QString &appDirPath);
 
 // Autorun is on: the entry exists and names something to run (Linux: the
-// file exists and its Exec value is not empty; Windows: the Run value exists
-// and is not empty).
+// file exists and desktopEntryEnabled holds for it; Windows: the Run value
+// exists and is not empty).
 bool isEnabled();
 // On: writes the entry for the installation's script. Off: removes it. The
 // script itself is left as it is.
@@ -63,6 +63,13 @@ QByteArray desktopEntry(const QString &name, const QString &exec);
 // The Exec value of the entry's [Desktop Entry] group as written, without
 // the blanks around it; empty when there is none.
 QString desktopEntryExec(const QByteArray &entry);
+// A value of the entry's [Desktop Entry] group as written, without the
+// blanks around it; empty when there is none.
+QString desktopEntryValue(const QByteArray &entry, const char *key);
+// The desktop session starts the entry: it has an Exec value, and neither
+// Hidden=true nor X-GNOME-Autostart-enabled=false (booleans read as GLib
+// reads them: "true" or "1", "false" or "0"; any other value is the default).
+bool desktopEntryEnabled(const QByteArray &entry);
 // The entry with the Exec value of its [Desktop Entry] group replaced (added
 // when missing); every other line is kept.
 QByteArray withDesktopEntryExec(const QByteArray &entry, const QString &exec);

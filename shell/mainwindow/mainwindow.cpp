@@ -23,12 +23,14 @@
 #include "qtupdatedialog.h"
 #include "qtwebbrowser.h"
 #include "startup.h"
+#include "trayprotocol.h"
 #include "treeitemid.h"
 #include "usermanagerwidget.h"
 #include "workspacelayout.h"
 
 #include <QActionGroup>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -281,6 +283,7 @@ void MainWindow::initSettingsMenu(QPushButton *settingsButton)
 void MainWindow::initTray()
 {
     trayIcon = new QSystemTrayIcon(QIcon(QLatin1String(kTrayIconPath)), this);
+    m_statusNotifierTray = TrayProtocol::isStatusNotifierTray();
     auto *menu = new QMenu(this);
     menu->addAction(trayMenuIcon(Glyph::Rocket, 20), text(MenuText::kCheckUpdate));
     menu->addAction(trayMenuIcon(Glyph::Help, 16), text(MenuText::kHelp));
@@ -371,16 +374,29 @@ void MainWindow::setAutoStart(bool on)
 
 void MainWindow::SltSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
+    if (reason == QSystemTrayIcon::DoubleClick || (m_statusNotifierTray && reason == QSystemTrayIcon::Trigger))
         activateMainWindow(this);
+}
+
+bool MainWindow::closeQuits()
+{
+    return g_quitApp || !QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void MainWindow::closeApp()
 {
-    if (g_quitApp || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (closeQuits())
         QCoreApplication::quit();
     else
         hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous() && closeQuits())
+        QCoreApplication::quit();
+    // Accepted: the window hides, to the tray unless the program quits.
+    QtMainWindow::closeEvent(event);
 }
 
 void MainWindow::SltInitApp()
@@ -464,7 +480,7 @@ bool MainWindow::loadProductFile(int id, QString path)
     return category;
 }
 
-void MainWindow::showProduct(int productId, const QString &productName, const QJsonValue &product)
+void MainWindow::showProduct(int productId, QString productName, QJsonValue product)
 {
     if (const QtTreeWidgetItem *category = productTree->itemById(TreeItemId::parentOf(productId)))
         addressBar->setAddress(category->name);

@@ -31,7 +31,8 @@ class UserManagerWidget;
 // window) and wires the catalogue, download and address-bar signals together.
 //
 // The "设置" button opens the settings menu; the notification-area icon has
-// a menu of its own, and its double click brings the window back. Every menu
+// a menu of its own, and its double click brings the window back (its click,
+// on a StatusNotifierItem tray, which reports no double click). Every menu
 // entry acts at once on the settings globals and config.ini.
 //
 // 100 ms after construction (once the event loop runs) the start slot signs
@@ -69,8 +70,9 @@ private slots:
     void SltActionTrigger(QAction *action);
     void SltActionUpManifestTrigger(QAction *action);
     void SltActionAutoStartTrigger(QAction *action);
-    // A double click brings the window back (the activation sequence);
-    // every other activation is left to the toolkit.
+    // A double click brings the window back (the activation sequence); on a
+    // StatusNotifierItem tray, which reports every click as Trigger, a click
+    // does. Every other activation is left to the toolkit.
     void SltSystemTrayIconClicked(QSystemTrayIcon::ActivationReason reason);
     void SltInitApp();
     void SltResourceListClicked(QtTreeWidgetItem *item);
@@ -84,7 +86,14 @@ private slots:
     // could never be brought back); otherwise hides the window to the tray.
     void closeApp();
 
+protected:
+    // A close asked for by the window manager (Alt+F4, the taskbar's close)
+    // follows the close button's rule; one from the program just closes.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // The close button's rule: quit, rather than hide to the tray.
+    static bool closeQuits();
     void initLayout();
     void initTitleButtons();
     // The settings menu of the "设置" button, ticks from the state now.
@@ -107,9 +116,10 @@ private:
     // False when the file gives no category (the reader logs why).
     bool loadProductFile(int id, QString path);
     // The address bar shows category and product, and the product view the
-    // product. Takes copies: the view pauses delivering events while it lists
-    // the product's first group, and the tree may be reloaded meanwhile.
-    void showProduct(int productId, const QString &productName, const QJsonValue &product);
+    // product. Takes copies (by value, never references into a tree row): the
+    // view pauses delivering events while it lists the product's first group,
+    // and the tree may be reloaded meanwhile.
+    void showProduct(int productId, QString productName, QJsonValue product);
     QString catalogueDirPath() const;
     // Built the first time they are needed, not with the window, which
     // shows the same without them: the manifest sync dialog (with its
@@ -130,4 +140,6 @@ private:
     QtMessageTip *messageTip = nullptr;
     QtSqliteManager *sqliteManager = nullptr;
     QSystemTrayIcon *trayIcon = nullptr;
+    // The tray icon is a StatusNotifierItem (TrayProtocol), decided when it is made.
+    bool m_statusNotifierTray = false;
 };

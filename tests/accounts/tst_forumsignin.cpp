@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <memory>
 
@@ -273,6 +274,44 @@ private slots:
         QCOMPARE(results.count(), 1);
     }
 
+    // A press in the 500 ms between a success reply and the check-ok step
+    // sends nothing, so what is stored and reported is the user the forum
+    // accepted, never a password it has not checked. Afterwards the button
+    // works again.
+    void pressBeforeCheckOk()
+    {
+        newDialog();
+        QSignalSpy results(m_dialog.get(), &QtLoginDialog::signalLoginResult);
+        type(kAmy.nameText(), kAmy.passwordText());
+        press();
+        auto *network = m_dialog->findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+        bool pressedInTheGap = false;
+        // Connected after the dialog's own slot: runs right after the success reply.
+        connect(network, &QNetworkAccessManager::finished, this, [&] {
+            if (pressedInTheGap)
+                return;
+            pressedInTheGap = true;
+            type(kZhang.nameText(), kZhang.passwordText());
+            press();
+            QTest::keyClick(password(), Qt::Key_Return);
+        });
+        QVERIFY(results.wait(kWaitMs));
+        QVERIFY(pressedInTheGap);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(results.first().first().toString(), resultOf(kAmy));
+        QCOMPARE(m_install->userRows(), QStringList{row(kAmy, QStringLiteral("2031/06/07 08:09:10"))});
+        QCOMPARE(signIns().size(), 1);
+        QVERIFY(!m_dialog->requestInFlight());
+
+        press();
+        QVERIFY(m_dialog->requestInFlight());
+        QVERIFY(results.wait(kWaitMs));
+        QCOMPARE(results.last().first().toString(), resultOf(kZhang));
+        QCOMPARE(signIns().size(), 2);
+        QCOMPARE(signIns().last().body, expectedBody("%E5%BC%A0%E4%B8%89", kZhang.hash()));
+    }
+
     // A forum that never answers: the request is abandoned after the time
     // limit and the button works again. The limit is cut short only once
     // the forum holds the request, so a slow machine cannot abandon it
@@ -418,7 +457,9 @@ private slots:
                  QByteArray("confirmed"));
 
         QTRY_VERIFY_WITH_TIMEOUT(window.isSignedIn(), kWaitMs);
-        QVERIFY(g_isLoggedIn);
+        // Signed in only as the window accepts, a second later.
+        QVERIFY(window.isAccepting());
+        QVERIFY(!g_isLoggedIn);
         QCOMPARE(window.userInfo(), QStringLiteral("amy(微信扫码)"));
         // "扫码成功" in the fixed success green under the hint.
         const QImage image = window.grab().toImage();
@@ -430,8 +471,37 @@ private slots:
         QVERIFY(green);
         QVERIFY(accepted.wait(kWaitMs));
         QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(g_isLoggedIn);
         QVERIFY(!window.isVisible());
         QVERIFY(!window.isPolling());
+    }
+
+    // Closed in the second between "扫码成功" and the acceptance, the window
+    // ends Rejected as the badge sees it, and nobody is signed in: the flag
+    // stays off and the window does not accept later.
+    void weChatClosedBeforeAccepting()
+    {
+        QtWeixinLoginWidget window;
+        bool closedInTheGap = false;
+        QTimer::singleShot(0, &window, [&] {
+            QCOMPARE(get(m_server->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + window.pairingCode())
+                         .trimmed(),
+                     QByteArray("confirmed"));
+            auto *poll = new Poller([&] {
+                if (!window.isSignedIn())
+                    return false;
+                closedInTheGap = true;
+                QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+                return true;
+            });
+            poll->setParent(&window);
+        });
+        QCOMPARE(window.exec(), int(QDialog::Rejected));
+        QVERIFY(closedInTheGap);
+        QVERIFY(!g_isLoggedIn);
+        QVERIFY(!window.isAccepting());
+        QVERIFY(!window.isPolling());
+        QCOMPARE(window.result(), int(QDialog::Rejected));
     }
 
     // Through the badge: the window runs modally, the badge takes its text

@@ -4,6 +4,7 @@
 // file named in KORVAN_QUIT_WHEN. Arguments: the installation directory and
 // the download task key. The exit status is the event loop's.
 #include "appenvironment.h"
+#include "keeploaded.h"
 #include "mainwindow.h"
 #include "startup.h"
 #include "webbrowser.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    korvanKeepTestLibraryLoaded();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

@@ -201,6 +201,44 @@ private slots:
         QCOMPARE(readFile(AutoStart::scriptPath(dir)), AutoStart::unixScript(dir + Platform::qAppName()));
     }
 
+    // The tick follows what the desktop session does with the entry: one it
+    // skips (Hidden, GNOME's switch) counts as off. "HERE" stands for this
+    // installation's Exec.
+    void sessionSkipsTheEntry_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("enabled");
+        const QByteArray head("[Desktop Entry]\nType=Application\nExec=HERE\n");
+        QTest::newRow("plain entry: on") << head << true;
+        QTest::newRow("Hidden=true: off") << head + "Hidden=true\n" << false;
+        QTest::newRow("Hidden=1: off") << head + "Hidden=1\n" << false;
+        QTest::newRow("Hidden = true with blanks: off") << head + "Hidden = true \n" << false;
+        QTest::newRow("Hidden=false: on") << head + "Hidden=false\n" << true;
+        QTest::newRow("Hidden=True is no boolean: on") << head + "Hidden=True\n" << true;
+        QTest::newRow("GNOME switch false: off") << head + "X-GNOME-Autostart-enabled=false\n" << false;
+        QTest::newRow("GNOME switch 0: off") << head + "X-GNOME-Autostart-enabled=0\n" << false;
+        QTest::newRow("GNOME switch true: on") << head + "X-GNOME-Autostart-enabled=true\n" << true;
+        QTest::newRow("switched off in another group only: on")
+            << head + "[Desktop Action x]\nHidden=true\nX-GNOME-Autostart-enabled=false\n" << true;
+        QTest::newRow("Hidden before Exec: off") << QByteArray("[Desktop Entry]\nHidden=true\nExec=HERE\n") << false;
+    }
+    void sessionSkipsTheEntry()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, enabled);
+        const QString dir = makeInstallation(QStringLiteral("skipped"));
+        const QByteArray here = AutoStart::desktopExec(AutoStart::scriptPath(dir)).toUtf8();
+        QVERIFY(QDir().mkpath(QFileInfo(entryPath()).absolutePath()));
+        QVERIFY(writeFile(entryPath(), entry.replace("HERE", here)));
+        QCOMPARE(AutoStart::isEnabled(), enabled);
+        // A refresh keeps the user's switch; switching on writes an entry the
+        // session starts.
+        AutoStart::refresh(dir);
+        QCOMPARE(AutoStart::isEnabled(), enabled);
+        AutoStart::setEnabled(true, dir);
+        QVERIFY(AutoStart::isEnabled());
+    }
+
     // Nothing can be written: nothing is, and nothing breaks.
     void unwritableInstallation()
     {

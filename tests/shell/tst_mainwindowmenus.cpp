@@ -8,15 +8,20 @@
 #include "qtmessagetip.h"
 #include "qttitlebar.h"
 #include "qtupdatedialog.h"
+#include "startup.h"
 #include "trayhost.h"
+#include "trayprotocol.h"
 #include "urlcatcher.h"
 #include "webbrowser.h"
 #include "webenginetestmain.h"
+#include "xcbclient.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDBusConnection>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QMenu>
@@ -160,9 +165,14 @@ private slots:
             deploy.setValue(QStringLiteral("UpdatePort"), QStringLiteral("9"));
         }
         initAppEnvironment(m_installation);
+        // As the program's start does (applyApplicationIdentity).
+        QVERIFY(installQtTranslations());
         m_tray = std::make_unique<TrayHost>();
         QVERIFY(m_tray->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kSlowMs);
+        // A session bus without a StatusNotifierItem watcher: the XEmbed tray.
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QVERIFY(!TrayProtocol::isStatusNotifierTray());
     }
     void init()
     {
@@ -290,6 +300,7 @@ private slots:
         const QString sheetBefore = qApp->styleSheet();
         QString title;
         QColor initial;
+        QStringList buttons;
         QTimer answer;
         connect(&answer, &QTimer::timeout, this, [&] {
             auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
@@ -298,6 +309,8 @@ private slots:
             answer.stop();
             title = dialog->windowTitle();
             initial = dialog->currentColor();
+            for (const QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+                buttons << button->text();
             dialog->setCurrentColor(QColor(QStringLiteral("#1a2B3c")));
             if (accept)
                 dialog->accept();
@@ -307,6 +320,9 @@ private slots:
         answer.start(10);
         entry(settingsMenu(), QStringLiteral("颜色配置"))->trigger();
         QCOMPARE(title, QStringLiteral("颜色高亮设置"));
+        // Qt's own buttons speak Chinese too.
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
         QCOMPARE(initial, QColor(QLatin1String(kDefaultHighlightColor)));
         if (accept) {
             QCOMPARE(g_highlightColor, QStringLiteral("#1a2b3c"));
@@ -398,17 +414,25 @@ private slots:
         QVERIFY(off->isChecked() && !on->isChecked());
     }
 
-    void closeButton_data()
+    // The title bar's close button, and Alt+F4 or the taskbar's close (the
+    // window manager's WM_DELETE_WINDOW, from another X client), follow one
+    // rule; a close from the program itself only closes.
+    void closing_data()
     {
+        QTest::addColumn<bool>("byWindowManager");
         QTest::addColumn<bool>("quitApp");
         QTest::addColumn<bool>("withTray");
         QTest::addColumn<bool>("quits");
-        QTest::newRow("QuitApp off: hidden to the tray") << false << true << false;
-        QTest::newRow("QuitApp on: quits") << true << true << true;
-        QTest::newRow("no notification area: quits") << false << false << true;
+        for (bool byWindowManager : {false, true}) {
+            const char *how = byWindowManager ? "window manager" : "close button";
+            QTest::addRow("%s, QuitApp off: hidden to the tray", how) << byWindowManager << false << true << false;
+            QTest::addRow("%s, QuitApp on: quits", how) << byWindowManager << true << true << true;
+            QTest::addRow("%s, no notification area: quits", how) << byWindowManager << false << false << true;
+        }
     }
-    void closeButton()
+    void closing()
     {
+        QFETCH(bool, byWindowManager);
         QFETCH(bool, quitApp);
         QFETCH(bool, withTray);
         QFETCH(bool, quits);
@@ -417,9 +441,27 @@ private slots:
             m_tray.reset();
             QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), kSlowMs);
         }
-        QtTitleBar *titleBar = m_window->findChild<QtTitleBar *>();
-        QCOMPARE(askedToQuit([titleBar] { emit titleBar->signalCloseWindow(); }), quits);
-        QCOMPARE(m_window->isVisible(), quits);
+        MainWindow *window = m_window.get();
+        QCOMPARE(askedToQuit([window, byWindowManager] {
+                     if (!byWindowManager) {
+                         emit window->findChild<QtTitleBar *>()->signalCloseWindow();
+                         return;
+                     }
+                     QVERIFY(askToCloseAsWindowManager(quint32(window->winId())));
+                     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kSlowMs);
+                 }),
+                 quits);
+
+        // Hidden to the tray, the tray brings it back as always.
+        if (!quits) {
+            QVERIFY(!m_window->isVisible());
+            emit tray()->activated(QSystemTrayIcon::DoubleClick);
+            QVERIFY(m_window->isVisible());
+        }
+        // The program's own close (before an update's hand-over) never quits.
+        m_window->show();
+        QVERIFY(!askedToQuit([window] { window->close(); }));
+        QVERIFY(!m_window->isVisible());
     }
 
     void quitEntries_data()
@@ -439,6 +481,7 @@ private slots:
     {
         QTest::addColumn<int>("reason");
         QTest::addColumn<bool>("restores");
+        // An XEmbed tray reports double clicks: a single click does nothing.
         QTest::newRow("single click: nothing") << int(QSystemTrayIcon::Trigger) << false;
         QTest::newRow("middle click: nothing") << int(QSystemTrayIcon::MiddleClick) << false;
         QTest::newRow("double click: back, maximised and active") << int(QSystemTrayIcon::DoubleClick) << true;

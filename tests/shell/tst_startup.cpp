@@ -36,6 +36,27 @@ private slots:
         QCOMPARE(QApplication::windowIcon().availableSizes().value(0), icon.size());
     }
 
+    // Qt's own dialogs speak Chinese whatever the desktop's language (the
+    // tests run with LC_ALL=C.UTF-8).
+    void qtTranslations_data()
+    {
+        QTest::addColumn<QByteArray>("context");
+        QTest::addColumn<QByteArray>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("dialog button OK") << QByteArray("QPlatformTheme") << QByteArray("OK") << "确定";
+        QTest::newRow("dialog button Cancel") << QByteArray("QPlatformTheme") << QByteArray("Cancel") << "取消";
+        QTest::newRow("colour dialog label") << QByteArray("QColorDialog") << QByteArray("&Basic colors") << "基本颜色(&B)";
+    }
+    void qtTranslations()
+    {
+        QFETCH(QByteArray, context);
+        QFETCH(QByteArray, english);
+        QFETCH(QString, chinese);
+        QCOMPARE(QLocale().name(), QStringLiteral("C"));
+        applyApplicationIdentity();
+        QCOMPARE(QCoreApplication::translate(context.constData(), english.constData()), chinese);
+    }
+
     // A second start brings the window back: a maximised window stays
     // maximised, the minimised and full-screen bits go, a hidden window shows.
     void activateMainWindow_data()

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
+#include "xcbclient.h"
 
 // A notification area for tests under Xvfb: owns the system-tray selection
 // (_NET_SYSTEM_TRAY_S<screen>) of the display in DISPLAY and announces it, so
@@ -56,14 +52,7 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
-    xcb_atom_t atom(const QByteArray &name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, false, quint16(name.size()), name.constData()), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const QByteArray &name) { return xcbAtom(m_connection, name); }
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_window = 0;

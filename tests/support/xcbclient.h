@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+// Small X11 requests that tests under Xvfb make as other clients of the
+// display would (a notification area, a window manager).
+
+// The atom named name on connection; XCB_ATOM_NONE when the server fails.
+inline xcb_atom_t xcbAtom(xcb_connection_t *connection, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, quint16(name.size()), name.constData()), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+// Asks the top-level window to close as a window manager does for Alt+F4 or
+// a taskbar's close: a WM_DELETE_WINDOW message of the WM_PROTOCOLS
+// protocol, sent from a connection of its own to the display in DISPLAY.
+inline bool askToCloseAsWindowManager(quint32 window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool connected = !xcb_connection_has_error(connection);
+    if (connected) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = xcbAtom(connection, "WM_PROTOCOLS");
+        message.data.data32[0] = xcbAtom(connection, "WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        // A round trip: the server has handled the message before the
+        // connection goes (it may drop what a closed connection left unread).
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+    return connected;
+}
