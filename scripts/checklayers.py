@@ -44,9 +44,7 @@ OTHERS = ["tests", "bench", "fuzz"]
 # Circles known and being taken apart elsewhere: (unit, unit). Reported as
 # allowed while they last and as stale once they are gone, so the entry is
 # dropped then.
-KNOWN_CIRCLES = [
-    ("catalogue/core/qttreewidgetitem", "catalogue/core/treerowstore"),
-]
+KNOWN_CIRCLES = []
 
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
