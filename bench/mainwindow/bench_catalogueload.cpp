@@ -31,17 +31,36 @@ QString catalogueDir()
     return written ? dir.path() : QString();
 }
 
+// Loads the category file at position (0-based) of the list into the tree,
+// as MainWindow::loadProductGroups does for each file.
+void loadFile(QtTreeWidget &tree, int position, const QString &path)
+{
+    const int id = TreeItemId::topLevel(position + 1);
+    if (QtTreeWidgetItem *category = CatalogueRows::categoryRow(id, path))
+        tree.addItem(id, category);
+}
+
+// Opens the first category and lays the tree out, as after a load.
+void showLoaded(QtTreeWidget &tree)
+{
+    tree.firstItem()->setExpanded(true);
+    tree.refresh();
+}
+
 // As MainWindow::loadProductGroups fills its (empty) tree.
 void loadIntoTree(QtTreeWidget &tree)
 {
     const QStringList entries = CatalogueReader::entries(catalogueDir());
-    for (int position = 0; position < entries.size(); ++position) {
-        const int id = TreeItemId::topLevel(position + 1);
-        if (QtTreeWidgetItem *category = CatalogueRows::categoryRow(id, entries.at(position)))
-            tree.addItem(id, category);
-    }
-    tree.firstItem()->setExpanded(true);
-    tree.refresh();
+    for (int position = 0; position < entries.size(); ++position)
+        loadFile(tree, position, entries.at(position));
+    showLoaded(tree);
+}
+
+// Reads and parses one file, keeping the document.
+QJsonDocument parseFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
 }
 
 QVector<QJsonDocument> parseOnly()
@@ -49,11 +68,8 @@ QVector<QJsonDocument> parseOnly()
     QVector<QJsonDocument> documents;
     const QStringList entries = CatalogueReader::entries(catalogueDir());
     documents.reserve(entries.size());
-    for (const QString &path : entries) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            documents.append(QJsonDocument::fromJson(file.readAll()));
-    }
+    for (const QString &path : entries)
+        documents.append(parseFile(path));
     return documents;
 }
 
@@ -81,31 +97,62 @@ void BM_ReadAndParseOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndParseOnly)->Unit(benchmark::kMillisecond);
 
-// The ratio itself, side by side. Each step first lets go of what its own
-// previous round made (the tree's rows, the documents), untimed, so both
-// sides are timed in the same state: right after freeing what they made
-// last time. Neither side pays for freeing inside its timing.
+// The ratio itself, side by side, file by file: each round first lets go of
+// what both sides made in the round before (the tree's rows, the documents),
+// untimed, then takes the files in turn, parsing each alone and loading it
+// into the tree, the side that goes first alternating from file to file.
+// Whatever the machine does during a round falls on both sides alike, and
+// both build their results in the same heap at the same time, so neither
+// pays for the other's freeing or finds the memory in another state. (Timed
+// as whole rounds one after the other, the read-and-parse rounds of one run
+// fell into two groups, about 29 and 46 ms, by the state the other side had
+// left the heap in.) The load's side also pays for the final layout; both
+// pay for listing the files.
 void printRatio()
 {
-    constexpr int kRounds = 15;
+    constexpr int kRounds = 21;
     constexpr double kGoal = 1.2;
     QtTreeWidget tree;
     tree.resize(190, 560);
     QVector<QJsonDocument> documents;
-    const auto load = [&] {
+    SideBySide result;
+    for (int round = 0; round <= kRounds; ++round) {
         tree.clear();
-        return millisecondsOf([&] { loadIntoTree(tree); });
-    };
-    const auto parse = [&] {
         documents.clear();
         documents.squeeze();
-        return millisecondsOf([&] { documents = parseOnly(); });
-    };
-    load(); // the first rounds pay for the files' pages and the font
-    parse();
+        // The round's list of files, untimed; asking for it after the frees
+        // also lets the allocator merge the freed blocks now (glibc does so at
+        // the first large request), not inside the first timing. Each side
+        // then times a listing of its own.
+        const QString dir = catalogueDir();
+        const QStringList entries = CatalogueReader::entries(dir);
+        double parseMs = millisecondsOf([&] { CatalogueReader::entries(dir); });
+        double loadMs = millisecondsOf([&] { CatalogueReader::entries(dir); });
+        documents.reserve(entries.size());
+        for (int position = 0; position < entries.size(); ++position) {
+            const auto parse = [&] {
+                parseMs += millisecondsOf([&] { documents.append(parseFile(entries.at(position))); });
+            };
+            const auto load = [&] {
+                loadMs += millisecondsOf([&] { loadFile(tree, position, entries.at(position)); });
+            };
+            if (position % 2) {
+                load();
+                parse();
+            } else {
+                parse();
+                load();
+            }
+        }
+        loadMs += millisecondsOf([&] { showLoaded(tree); });
+        if (round > 0) { // the first round pays for the files' pages and the font
+            result.first << parseMs;
+            result.second << loadMs;
+        }
+    }
     char what[64];
     std::snprintf(what, sizeof what, "catalogue %d x %d", kFiles, kProducts);
-    SideBySide::run(kRounds, parse, load).print(what, "read and parse", "load into the tree", kGoal);
+    result.print(what, "read and parse", "load into the tree", kGoal);
 }
 
 } // namespace

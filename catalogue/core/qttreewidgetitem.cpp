@@ -14,8 +14,8 @@ QtTreeWidgetItem::QtTreeWidgetItem(int rowId, QString rowName, QString rowDescri
     , group(std::move(rowGroup))
     , isGroup(groupRow)
     , json(std::move(product))
+    , m_productRow(true)
 {
-    localDir = g_appDirPath + name;
 }
 
 QtTreeWidgetItem::QtTreeWidgetItem(int rowId, QString rowName, QString rowDescript, QString rowGroup, bool groupRow)
@@ -51,7 +51,7 @@ void QtTreeWidgetItem::addChild(int childId, QtTreeWidgetItem *child)
             m_pathIndex->remove(&old->name);
         delete old;
     }
-    m_children.insert(childId, child);
+    m_children.put(childId, child);
     child->m_parent = this;
     if (child->m_checked)
         ++m_checkedChildren;
@@ -150,6 +150,11 @@ QStringList QtTreeWidgetItem::checkedChildKeys(bool *anyDownloaded) const
             *anyDownloaded = true;
     }
     return keys;
+}
+
+QString QtTreeWidgetItem::localDir() const
+{
+    return m_productRow ? g_appDirPath + name : QString();
 }
 
 QString QtTreeWidgetItem::downloadKey() const

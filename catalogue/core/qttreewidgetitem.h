@@ -1,7 +1,8 @@
 #pragma once
 
+#include "childrows.h"
+
 #include <QJsonValue>
-#include <QMap>
 #include <QMetaType>
 #include <QRect>
 #include <QString>
@@ -20,7 +21,7 @@ class TreePathIndex;
 class QtTreeWidgetItem
 {
 public:
-    // A product row: localDir becomes g_appDirPath + its name.
+    // A product row (localDir() is g_appDirPath + its name).
     QtTreeWidgetItem(int rowId, QString rowName, QString rowDescript, QString rowGroup, QJsonValue product,
                      bool groupRow);
     // A resource-group or project row.
@@ -31,7 +32,7 @@ public:
     virtual ~QtTreeWidgetItem();
 
     // The child rows by id, ascending (the order they are shown and collected in).
-    const QMap<int, QtTreeWidgetItem *> &children() const { return m_children; }
+    const ChildRows &children() const { return m_children; }
     // Stores child under childId. A different row already stored there is
     // destroyed; a null child or one that already has a parent is refused.
     // Does not lay the tree out: the owner calls QtTreeWidget::refresh.
@@ -50,6 +51,9 @@ public:
     void setSynced(bool on) { synced = on; }
     void setWarning(const QString &text) { warning = text; }
     QJsonValue itemJson() const { return json; }
+    // A product row's local folder: g_appDirPath followed by its name (made
+    // when asked, so it always follows the name); empty for other rows.
+    QString localDir() const;
 
     // Synced and its checkout (the workspace root + name) exists.
     bool isDownloaded() const;
@@ -69,7 +73,6 @@ public:
     QString name;       // category, product or group name, or project path
     QString descript;   // group description or project name; empty: one text line
     QString group;      // repository group, product link or remote URL
-    QString localDir;
     QString warning;
     bool expanded = false;
     bool isGroup = false;
@@ -88,13 +91,14 @@ private:
     // that belongs to a tree or a parent already.
     static bool canBeTaken(const QtTreeWidgetItem *row, const QtTreeWidgetItem *old);
 
-    QMap<int, QtTreeWidgetItem *> m_children;
+    ChildRows m_children;
     QtTreeWidgetItem *m_parent = nullptr;
     // Set while this is a top-level row of a tree: the tree's index of the
     // children's paths, which addChild keeps up to date.
     TreePathIndex *m_pathIndex = nullptr;
     int m_checkedChildren = 0;
     bool m_checked = false;
+    bool m_productRow = false;
 };
 
 Q_DECLARE_METATYPE(QtTreeWidgetItem *)

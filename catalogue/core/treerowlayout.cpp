@@ -54,7 +54,7 @@ void layoutInto(TreeLayout *layout, const QMap<int, QtTreeWidgetItem *> &items, 
             hide(row);
         }
         const bool open = shown && row->expanded && row->isGroupRow();
-        const QMap<int, QtTreeWidgetItem *> &children = row->children();
+        const ChildRows &children = row->children();
         for (auto it = children.cbegin(); it != children.cend(); ++it) {
             QtTreeWidgetItem *child = it.value();
             if (!open || (downloadedOnly && !child->isDownloaded())) {

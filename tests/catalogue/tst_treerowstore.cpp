@@ -280,6 +280,52 @@ private slots:
         QCOMPARE(CountedRow::alive, 0); // the store's end frees its rows
     }
 
+    // Children are kept and walked in id order whatever order they come in;
+    // a child added again under a taken id replaces (and frees) the old one.
+    void childrenInIdOrder_data()
+    {
+        QTest::addColumn<QVector<int>>("order"); // child indexes, in the order they are added
+        QTest::newRow("ascending") << QVector<int>{0, 1, 2, 3};
+        QTest::newRow("descending") << QVector<int>{3, 2, 1, 0};
+        QTest::newRow("mixed") << QVector<int>{2, 0, 3, 1};
+        QTest::newRow("replaced first, middle, last") << QVector<int>{0, 1, 2, 0, 1, 2};
+        QTest::newRow("replaced after a gap") << QVector<int>{5, 1, 9, 5, 3, 1};
+    }
+    void childrenInIdOrder()
+    {
+        QFETCH(QVector<int>, order);
+        TreeRowStore store;
+        QtTreeWidgetItem *group = groupRow(1);
+        store.addItem(group->id, group);
+        QMap<int, QtTreeWidgetItem *> expected; // the last row put under each id
+        for (int k = 0; k < order.size(); ++k)
+            expected.insert(TreeItemId::child(group->id, order.at(k)),
+                            projectRow(group, order.at(k), QStringLiteral("p%1").arg(k), QStringLiteral("p%1").arg(k)));
+
+        QCOMPARE(CountedRow::alive, 1 + expected.size());
+        QCOMPARE(group->children().size(), expected.size());
+        QList<int> ids;
+        QList<QtTreeWidgetItem *> rows;
+        for (auto it = group->children().cbegin(); it != group->children().cend(); ++it) {
+            ids << it.key();
+            rows << *it;
+        }
+        QCOMPARE(ids, expected.keys());
+        QCOMPARE(rows, expected.values());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QCOMPARE(group->children().value(it.key()), it.value());
+            QCOMPARE(store.rowById(it.key()), it.value());
+            QVERIFY(store.containsPath(it.value()->name));
+        }
+        QCOMPARE(group->children().value(TreeItemId::child(group->id, 4)), nullptr);
+        QCOMPARE(group->children().lastKey(), expected.lastKey());
+        QCOMPARE(group->children().first(), expected.first());
+        for (int k = 0; k < order.size(); ++k) { // a replaced child's path is forgotten
+            const QString path = QStringLiteral("p%1").arg(k);
+            QCOMPARE(store.containsPath(path), expected.value(TreeItemId::child(group->id, order.at(k)))->name == path);
+        }
+    }
+
     // A row that belongs somewhere already is refused, so it is never freed twice.
     void rowIsNotOwnedTwice()
     {
