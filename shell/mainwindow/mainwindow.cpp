@@ -260,7 +260,22 @@ void MainWindow::addContactMenu(QMenu *menu, bool withEmail)
 
 void MainWindow::initSettingsMenu(QPushButton *settingsButton)
 {
+    // The entries are put in the first time the menu opens: nothing of it
+    // shows before, and its ticks then follow the settings as they are. The
+    // button places its menu by its size on the press, so the press fills it
+    // first (connected before the button connects its own handler); any
+    // other way of opening it fills it on the way.
     auto *menu = new QMenu(this);
+    connect(settingsButton, &QPushButton::pressed, this, [this, menu] { fillSettingsMenu(menu); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillSettingsMenu(menu); });
+    connect(menu, &QMenu::triggered, this, &MainWindow::SltActionTrigger);
+    settingsButton->setMenu(menu);
+}
+
+void MainWindow::fillSettingsMenu(QMenu *menu)
+{
+    if (!menu->isEmpty())
+        return;
     QActionGroup *manifest = addChoice(menu, MenuText::kUpdateManifest, MenuText::kOpen, MenuText::kClose,
                                        g_updateManifest);
     connect(manifest, &QActionGroup::triggered, this, &MainWindow::SltActionUpManifestTrigger);
@@ -276,8 +291,6 @@ void MainWindow::initSettingsMenu(QPushButton *settingsButton)
     addContactMenu(menu, true);
     menu->addSeparator();
     menu->addAction(text(MenuText::kQuit));
-    connect(menu, &QMenu::triggered, this, &MainWindow::SltActionTrigger);
-    settingsButton->setMenu(menu);
 }
 
 void MainWindow::initTray()

@@ -96,8 +96,10 @@ private:
     static bool closeQuits();
     void initLayout();
     void initTitleButtons();
-    // The settings menu of the "设置" button, ticks from the state now.
+    // The settings menu of the "设置" button, empty until it first opens.
     void initSettingsMenu(QPushButton *settingsButton);
+    // Puts the settings menu's entries in, the first time it opens.
+    void fillSettingsMenu(QMenu *menu);
     // The notification-area icon with its menu.
     void initTray();
     // A submenu of two checkable entries in an exclusive group; the entry

@@ -115,13 +115,20 @@ class TestMainWindowMenus : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > before, kSlowMs);
     }
-    QMenu *settingsMenu() const
+    QPushButton *settingsButton() const
     {
         for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("设置"))
-                return button->menu();
+                return button;
         }
         return nullptr;
+    }
+    // The settings menu as it is once it has opened (it is filled then).
+    QMenu *settingsMenu() const
+    {
+        QMenu *menu = settingsButton()->menu();
+        emit menu->aboutToShow();
+        return menu;
     }
     QSystemTrayIcon *tray() const { return m_window->findChild<QSystemTrayIcon *>(); }
     static QVariant stored(const char *key)
@@ -208,6 +215,7 @@ private slots:
                               "退出 +icon"}));
     }
 
+    // The ticks follow the settings as they are when the menu first opens.
     void ticksFollowTheStateAtStart_data()
     {
         QTest::addColumn<bool>("on");
@@ -220,9 +228,27 @@ private slots:
         m_window.reset();
         setAll(on);
         AutoStart::setEnabled(on, g_appDirPath);
-        // The ticks are taken now; the start slot must not sync the manifest.
+        // The start slot must not sync the manifest.
         makeWindow([] { g_updateManifest = false; });
-        const QMenu *menu = settingsMenu();
+        g_updateManifest = on;
+        // Filled by the first press on the button, which opens it.
+        QMenu *menu = settingsButton()->menu();
+        QVERIFY(menu->isEmpty());
+        bool filledWhenShown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, menu, [&] {
+            if (menu->isVisible()) {
+                filledWhenShown = !menu->isEmpty();
+                menu->close();
+            }
+        });
+        closer.start(5);
+        QTest::mouseClick(settingsButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kSlowMs);
+        QVERIFY(filledWhenShown);
+        const int entries = menu->actions().size();
+        emit menu->aboutToShow(); // opening it again adds nothing
+        QCOMPARE(menu->actions().size(), entries);
         for (const QString &path : {QStringLiteral("自动更新资料清单/打开"), QStringLiteral("资源分享设置/只分享Gitee资源"),
                                     QStringLiteral("浏览器设置/使用系统浏览器"), QStringLiteral("开机启动/开启"),
                                     QStringLiteral("关闭面板时/退出程序")})
