@@ -94,6 +94,18 @@ QFrame *separator(QWidget *parent)
     return line;
 }
 
+// Takes every entry out of menu and its submenus. Qt's D-Bus menu (the
+// menu of a StatusNotifierItem tray) frees what it keeps for an entry only
+// when the entry leaves the menu, not when the menu goes.
+void removeEntries(QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        if (QMenu *submenu = action->menu())
+            removeEntries(submenu);
+    }
+    menu->clear();
+}
+
 QPushButton *titleButton(const char *text, char16_t glyph, QWidget *parent)
 {
     auto *button = new QPushButton(QString::fromUtf8(text), parent);
@@ -127,6 +139,8 @@ MainWindow::~MainWindow()
     messageTip = nullptr;
     delete sqliteManager;
     sqliteManager = nullptr;
+    if (QMenu *menu = trayIcon->contextMenu())
+        removeEntries(menu);
     // The children follow, the runner first (it was made first): it kills a
     // running tool with its git children and joins its thread.
 }
