@@ -318,12 +318,21 @@ bool RepoTool::manifestIsFresh(const RepoWorkspace &workspace) const
 // git's own maintenance after a fetch is a process of its own at every
 // fetch; the tool starts the same maintenance only when git's thresholds may
 // be reached, and its outcome, as with fetch, does not decide the fetch's.
+//
+// --keep stores what arrives as a pack, as clone does. Without it git waits
+// for the pack's header (for the remote side to have counted and compressed
+// everything) before it starts the process that stores the objects, loose
+// under fetch.unpackLimit objects, and only then stores them; with it that
+// process starts at once and stores the pack while it arrives. Packs of small
+// fetches add up only to git's own pack limit, which the maintenance below
+// watches.
 bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources)
 {
     const QString gitDirArg = gitDirArgument(gitDir);
     if (!m_git.run(QStringList{gitDirArg} + options
                    + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
-                                 QStringLiteral("--progress"), QStringLiteral("--force"), QStringLiteral("--")}
+                                 QStringLiteral("--keep"), QStringLiteral("--progress"), QStringLiteral("--force"),
+                                 QStringLiteral("--")}
                    + sources))
         return false;
     if (GitDirFiles::maintenanceMayBeDue(gitDir))
