@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -53,12 +52,6 @@ QString manifestGitDir(const RepoWorkspace &workspace)
 QString trackingRefspec(const QString &remote)
 {
     return QStringLiteral("+refs/heads/*:refs/remotes/%1/*").arg(remote);
-}
-
-bool isCommitId(const QString &revision)
-{
-    static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{40}|[0-9a-f]{64})$"));
-    return pattern.match(revision).hasMatch();
 }
 
 bool entryExists(const QString &path)
@@ -634,7 +627,7 @@ QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &proj
     const QString remoteRefs = QStringLiteral("refs/remotes/%1/").arg(project.remote);
     const QString localBranches = QStringLiteral("refs/heads/");
     QStringList candidates;
-    if (isCommitId(revision))
+    if (GitDirFiles::isObjectId(revision))
         candidates << revision;
     else if (revision.startsWith(localBranches))
         candidates << remoteRefs + revision.mid(localBranches.size());
