@@ -46,15 +46,6 @@ QString addressAroundName(const RepoProject &project)
     return QString();
 }
 
-// a before b in the order of their UTF-16 code units (QStringView::compare's
-// order), compared in place: a manifest's paths are sorted at every command.
-bool pathBefore(QStringView a, QStringView b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    const auto [inA, inB] = std::mismatch(a.utf16(), a.utf16() + common, b.utf16());
-    return inA == a.utf16() + common ? a.size() < b.size() : *inA < *inB;
-}
-
 bool isScpLike(const QString &url)
 {
     if (url.contains(QLatin1String("://")))
@@ -745,7 +736,7 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
     };
     m_pathOrder.resize(m_projects.size());
     std::iota(m_pathOrder.begin(), m_pathOrder.end(), 0);
-    const auto before = [&checkedPath](int a, int b) { return pathBefore(checkedPath(a), checkedPath(b)); };
+    const auto before = [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; };
     // Real manifests mostly list their projects by path already: a pass
     // that finds them in order costs a fraction of the sort.
     if (!std::is_sorted(m_pathOrder.cbegin(), m_pathOrder.cend(), before))
