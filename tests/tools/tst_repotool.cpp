@@ -473,9 +473,40 @@ private slots:
         m_fixture->addProject(ghost);
         QVERIFY(m_fixture->commitManifest());
         QVERIFY(m_fixture->initWorkspace());
-        failingRun({"sync", "--force-sync", "ghost"});
+        const QByteArray errors = failingRun({"sync", "--force-sync", "ghost"});
+        // With the reason git gave, taken from its merged output.
+        QVERIFY2(errors.contains("cannot fetch ghost from ") && errors.contains("(fatal: "), errors.constData());
         QVERIFY(!QFileInfo::exists(workspaceFile("ghost")));
         QCOMPARE(run({"list", "-n"}), QStringList());
+    }
+
+    // Variables that would point git at another repository, set where the
+    // tool is started, change nothing: the project is synced into its own
+    // places and nothing is written where they point.
+    void repositoryVariablesDoNotRedirectGit()
+    {
+        QVERIFY(m_fixture->initWorkspace());
+        const QString decoy = m_dir->path() + "/decoy";
+        QVERIFY(QDir().mkpath(decoy));
+        const QList<QPair<QByteArray, QString>> variables{
+            {"GIT_DIR", decoy + "/git"},
+            {"GIT_WORK_TREE", decoy + "/tree"},
+            {"GIT_INDEX_FILE", decoy + "/index"},
+            {"GIT_OBJECT_DIRECTORY", decoy + "/objects"},
+            {"GIT_COMMON_DIR", decoy + "/common"},
+        };
+        for (const auto &[name, value] : variables)
+            qputenv(name.constData(), QFile::encodeName(value));
+        QByteArray output;
+        QByteArray errors;
+        const int exit = m_fixture->runTool({"sync", "--detach", "--force-sync", "--no-repo-verify",
+                                             "--no-clone-bundle", "common/sdk"},
+                                            &output, &errors);
+        for (const auto &variable : variables)
+            qunsetenv(variable.first.constData());
+        QVERIFY2(exit == 0, (output + errors).constData());
+        verifySoundCheckout(m_fixture->workspacePath(), "common/sdk", "common/sdk");
+        QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void manifestSyncUpdatesTheCatalogue()

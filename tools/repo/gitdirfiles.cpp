@@ -7,7 +7,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,12 +29,30 @@ constexpr int kAutoLooseObjects = 6700;
 constexpr int kAutoLooseInSample = (kAutoLooseObjects + 255) / 256;
 constexpr int kAutoPackLimit = 50;
 
-bool isObjectId(const QByteArray &value)
+ushort codeOf(char c)
 {
-    if (value.size() != 40 && value.size() != 64)
-        return false;
-    return std::all_of(value.cbegin(), value.cend(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return uchar(c);
+}
+
+ushort codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+// Lowercase hexadecimal digits only (none at all included).
+template <typename Text>
+bool isLowerHex(const Text &value)
+{
+    return std::all_of(value.cbegin(), value.cend(), [](auto c) {
+        const ushort u = codeOf(c);
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f');
+    });
+}
+
+template <typename Text>
+bool isFullObjectId(const Text &value)
+{
+    return (value.size() == 40 || value.size() == 64) && isLowerHex(value);
 }
 
 // The whole file, or a null array when it is no regular file, cannot be read
@@ -112,6 +129,16 @@ bool makeDirectories(const QString &dir, std::initializer_list<const char *> rel
 
 } // namespace
 
+bool isObjectId(QStringView value)
+{
+    return isFullObjectId(value);
+}
+
+bool isObjectId(const QByteArray &value)
+{
+    return isFullObjectId(value);
+}
+
 QString headBranch(const QString &gitDir)
 {
     const QByteArray head = readSmallFile(gitDir + QStringLiteral("/HEAD"), kMaxRefFileSize).trimmed();
@@ -147,17 +174,23 @@ QString refValue(const QString &gitDir, const QString &refName)
 
 bool maintenanceMayBeDue(const QString &gitDir)
 {
+    // Names looked at directly: a pattern would be compiled at every fetch
+    // for a handful of entries.
     const QString objects = gitDir + QStringLiteral("/objects/");
-    static const QRegularExpression looseName(QStringLiteral("^[0-9a-f]{38}$"));
+    constexpr int kLooseNameSize = 38; // an object id less the folder's two digits
     int loose = 0;
     for (QDirIterator it(objects + QStringLiteral("17"), QDir::Files); it.hasNext();) {
-        if (looseName.match(QFileInfo(it.next()).fileName()).hasMatch() && ++loose > kAutoLooseInSample)
+        it.next();
+        const QString name = it.fileName();
+        if (name.size() == kLooseNameSize && isLowerHex(name) && ++loose > kAutoLooseInSample)
             return true;
     }
+    const QString packSuffix = QStringLiteral(".pack");
     int packs = 0;
-    for (QDirIterator it(objects + QStringLiteral("pack"), {QStringLiteral("*.pack")}, QDir::Files); it.hasNext();) {
+    for (QDirIterator it(objects + QStringLiteral("pack"), QDir::Files); it.hasNext();) {
         const QString pack = it.next();
-        if (!QFileInfo::exists(pack.left(pack.size() - 4) + QStringLiteral("keep")) && ++packs > kAutoPackLimit)
+        if (pack.endsWith(packSuffix, Qt::CaseInsensitive) // as a name filter matches
+            && !QFileInfo::exists(pack.left(pack.size() - 4) + QStringLiteral("keep")) && ++packs > kAutoPackLimit)
             return true;
     }
     return false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // The few files of a git directory the tool reads and writes itself instead
 // of starting git for them: each git process costs more than the work it
@@ -10,6 +12,11 @@
 // The readers answer only what they can answer for certain; an empty result
 // means "ask git", never "does not exist".
 namespace GitDirFiles {
+
+// A full object id as git writes it: 40 (SHA-1) or 64 (SHA-256) lowercase
+// hexadecimal digits.
+bool isObjectId(QStringView value);
+bool isObjectId(const QByteArray &value);
 
 // The branch HEAD names, as `git symbolic-ref --short HEAD` prints it for a
 // local branch ("master" for "ref: refs/heads/master"); empty when HEAD is

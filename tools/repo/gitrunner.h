@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QStringList>
+
+#include <vector>
 
 class ConsoleStream;
 
@@ -19,6 +20,8 @@ class GitRunner
 {
 public:
     explicit GitRunner(ConsoleStream *console);
+    GitRunner(const GitRunner &) = delete;
+    GitRunner &operator=(const GitRunner &) = delete;
 
     // git's standard output and error, merged, go to the console as they
     // arrive (progress lines included). True on a normal exit with code 0;
@@ -33,7 +36,9 @@ public:
     QString errorText() const { return m_errorText; }
 
 private:
-    QProcessEnvironment m_environment;
+    QByteArray m_program; // git found on PATH once; empty when it is not there
+    std::vector<QByteArray> m_environment; // "NAME=value" for git
+    std::vector<char *> m_environmentPointers; // into m_environment, then null
     ConsoleStream *m_console;
     QString m_errorText;
 };

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -53,12 +52,6 @@ QString manifestGitDir(const RepoWorkspace &workspace)
 QString trackingRefspec(const QString &remote)
 {
     return QStringLiteral("+refs/heads/*:refs/remotes/%1/*").arg(remote);
-}
-
-bool isCommitId(const QString &revision)
-{
-    static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{40}|[0-9a-f]{64})$"));
-    return pattern.match(revision).hasMatch();
 }
 
 bool entryExists(const QString &path)
@@ -318,12 +311,21 @@ bool RepoTool::manifestIsFresh(const RepoWorkspace &workspace) const
 // git's own maintenance after a fetch is a process of its own at every
 // fetch; the tool starts the same maintenance only when git's thresholds may
 // be reached, and its outcome, as with fetch, does not decide the fetch's.
+//
+// --keep stores what arrives as a pack, as clone does. Without it git waits
+// for the pack's header (for the remote side to have counted and compressed
+// everything) before it starts the process that stores the objects, loose
+// under fetch.unpackLimit objects, and only then stores them; with it that
+// process starts at once and stores the pack while it arrives. Packs of small
+// fetches add up only to git's own pack limit, which the maintenance below
+// watches.
 bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources)
 {
     const QString gitDirArg = gitDirArgument(gitDir);
     if (!m_git.run(QStringList{gitDirArg} + options
                    + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
-                                 QStringLiteral("--progress"), QStringLiteral("--force"), QStringLiteral("--")}
+                                 QStringLiteral("--keep"), QStringLiteral("--progress"), QStringLiteral("--force"),
+                                 QStringLiteral("--")}
                    + sources))
         return false;
     if (GitDirFiles::maintenanceMayBeDue(gitDir))
@@ -625,7 +627,7 @@ QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &proj
     const QString remoteRefs = QStringLiteral("refs/remotes/%1/").arg(project.remote);
     const QString localBranches = QStringLiteral("refs/heads/");
     QStringList candidates;
-    if (isCommitId(revision))
+    if (GitDirFiles::isObjectId(revision))
         candidates << revision;
     else if (revision.startsWith(localBranches))
         candidates << remoteRefs + revision.mid(localBranches.size());
