@@ -17,7 +17,6 @@
 #include <memory>
 #include <numeric>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -142,27 +141,6 @@ QByteArray readManifestFile(const QString &path, QString *why)
         return QByteArray();
     }
     return data;
-}
-
-// The content of the manifest file at path (as readManifestFile), mapped
-// rather than read where it is a regular file within the limit, the file
-// then added to *mapped, which must outlive the content: the file's pages
-// are the page cache's, where a copy would take as many fresh pages of
-// memory, each a page fault (of the cost of reading a manifest of
-// thousands of projects, the copy alone was a seventh). git replaces a file
-// it checks out, never writes it in place, so what is mapped stays whole.
-QByteArray mapManifestFile(const QString &path, std::vector<std::unique_ptr<QFile>> *mapped, QString *why)
-{
-    auto file = std::make_unique<QFile>(path);
-    const QFileInfo info(path);
-    const qint64 size = info.size();
-    if (info.isFile() && size > 0 && size <= RepoManifest::kMaxFileSize && file->open(QIODevice::ReadOnly)) {
-        if (const uchar *content = file->map(0, size)) {
-            mapped->push_back(std::move(file));
-            return QByteArray::fromRawData(reinterpret_cast<const char *>(content), int(size));
-        }
-    }
-    return readManifestFile(path, why);
 }
 
 // One reading of a manifest's documents in order, each included file in its
@@ -643,13 +621,11 @@ bool RepoManifest::fail(const QString &message)
 bool RepoManifest::load(const QString &filePath, const QString &manifestUrl, const QStringList &localManifests)
 {
     QVector<Document> documents;
-    // The files whose content the documents map, open until they are read.
-    std::vector<std::unique_ptr<QFile>> mapped;
     qint64 total = 0;
     for (const QString &path : QStringList(filePath) + localManifests) {
         Document document;
         QString why;
-        document.data = mapManifestFile(path, &mapped, &why);
+        document.data = readManifestFile(path, &why);
         if (!why.isEmpty())
             return fail(why);
         total += document.data.size();
