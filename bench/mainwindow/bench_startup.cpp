@@ -39,7 +39,7 @@ constexpr int kFiles = 200;
 constexpr int kProducts = 50;
 constexpr int kIterations = 5;
 // Starts per program for the printed medians.
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 constexpr double kFirstPaintGoal = 2;
 // At rest: the tree's memory is read until two readings this far apart
 // differ by less than 1 %, for at most kSettleLimitMs.
