@@ -158,13 +158,21 @@ void MainWindow::initLayout()
     connect(titleBar, &QtTitleBar::signalCloseWindow, this, &MainWindow::closeApp);
     initTitleButtons();
 
-    auto *leftPanel = new QWidget(this);
+    // Every widget is made where it stays: the panels inside the splitter,
+    // their widgets inside the panels. A widget made elsewhere and moved in
+    // has its style worked out again under the style sheets of its new place.
+    auto *splitter = new QSplitter(this);
+    splitter->setStyleSheet(QLatin1String(kSplitterSheet));
+    splitter->setHandleWidth(0);
+    splitter->setOrientation(Qt::Horizontal);
+
+    auto *leftPanel = new QWidget(splitter);
     leftPanel->setStyleSheet(QLatin1String(kLeftPanelSheet));
     leftPanel->setMinimumWidth(kLeftPanelMinWidth);
     productTree = new QtTreeWidget(leftPanel);
     productTree->setColor(TreeColorRole::Background, QColor(QLatin1String(Palette::kPanel)));
     productTree->setTreeStyle(1);
-    auto *downloadList = new QtPushButton(this);
+    auto *downloadList = new QtPushButton(leftPanel);
     downloadList->setButtonType(QtPushButton::TextBlock);
     downloadList->setText(QString::fromUtf8(kDownloadListText));
     auto *leftLayout = new QVBoxLayout(leftPanel);
@@ -174,20 +182,16 @@ void MainWindow::initLayout()
     leftLayout->addWidget(downloadList, 0);
     connect(downloadList, qOverload<>(&QtPushButton::signalClicked), this, &MainWindow::SltShowDownloadingList);
 
-    auto *rightPanel = new QWidget(this);
-    addressBar = new QtAddressBar(this);
-    productWidget = new ProductWidget(this);
+    auto *rightPanel = new QWidget(splitter);
+    addressBar = new QtAddressBar(rightPanel);
+    productWidget = new ProductWidget(rightPanel);
     auto *rightLayout = new QVBoxLayout(rightPanel);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     rightLayout->addWidget(addressBar, 0);
     rightLayout->addWidget(productWidget, 1);
-    rightLayout->addWidget(initLinkBar(), 0);
+    rightLayout->addWidget(initLinkBar(rightPanel), 0);
 
-    auto *splitter = new QSplitter(this);
-    splitter->setStyleSheet(QLatin1String(kSplitterSheet));
-    splitter->setHandleWidth(0);
-    splitter->setOrientation(Qt::Horizontal);
     splitter->addWidget(leftPanel);
     splitter->addWidget(rightPanel);
     // The catalogue keeps its width when the window grows; the page takes the rest.
@@ -205,9 +209,9 @@ void MainWindow::initLayout()
     messageTip->setMainWidget(this);
 }
 
-QWidget *MainWindow::initLinkBar()
+QWidget *MainWindow::initLinkBar(QWidget *parent)
 {
-    auto *linkBar = new QWidget(this);
+    auto *linkBar = new QWidget(parent);
     linkBar->setFixedHeight(kLinkBarHeight);
     linkBar->setObjectName(QStringLiteral("widgetBottomLink"));
     auto *layout = new QHBoxLayout(linkBar);

@@ -108,7 +108,7 @@ private:
     // The "联系我们" submenu; the settings menu's also has the e-mail entry.
     void addContactMenu(QMenu *menu, bool withEmail);
     void chooseColour();
-    QWidget *initLinkBar();
+    QWidget *initLinkBar(QWidget *parent);
 
     // Reads every catalogue file into the product tree afresh and shows the
     // first product of the first category.
