@@ -118,7 +118,8 @@ public:
     }
 
     // Standard input is the null device; standard error goes to output
-    // unless separateErrors. False with *error when git did not start.
+    // unless separateErrors. False with *error ("git cannot be started: ...")
+    // when git did not start.
     bool start(const QByteArray &program, const QStringList &arguments, char *const *environment,
                bool separateErrors, QString *error)
     {
@@ -135,7 +136,7 @@ public:
         int errors[2] = {-1, -1};
         const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (input < 0 || ::pipe2(output, O_CLOEXEC) != 0 || (separateErrors && ::pipe2(errors, O_CLOEXEC) != 0)) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = cannotStart(errno);
             for (int fd : {input, output[0], output[1], errors[0], errors[1]})
                 closeFd(fd);
             return false;
@@ -163,7 +164,7 @@ public:
         m_errors = errors[0];
         m_pid = pid;
         if (pid < 0 || setup.error != 0) {
-            *error = QString::fromLocal8Bit(std::strerror(pid < 0 ? forkError : setup.error));
+            *error = cannotStart(pid < 0 ? forkError : setup.error);
             return false;
         }
 #ifdef SYS_pidfd_open
@@ -231,6 +232,11 @@ public:
 private:
     static constexpr int kReadChunk = 64 * 1024;
 
+    static QString cannotStart(int errorNumber)
+    {
+        return QStringLiteral("git cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+
     static void closeFd(int fd)
     {
         if (fd >= 0)
@@ -280,11 +286,8 @@ GitRunner::GitRunner(ConsoleStream *console)
 bool GitRunner::run(const QStringList &arguments)
 {
     GitChild git;
-    QString why;
-    if (!git.start(m_program, arguments, m_environmentPointers.data(), false, &why)) {
-        m_errorText = QStringLiteral("git cannot be started: %1").arg(why);
+    if (!git.start(m_program, arguments, m_environmentPointers.data(), false, &m_errorText))
         return false;
-    }
     m_errorText.clear();
     QByteArray partial; // the last line so far, for the failure line
     const auto scan = [&](const QByteArray &chunk) {
@@ -310,11 +313,8 @@ bool GitRunner::run(const QStringList &arguments)
 bool GitRunner::capture(const QStringList &arguments, QByteArray *output)
 {
     GitChild git;
-    QString why;
-    if (!git.start(m_program, arguments, m_environmentPointers.data(), true, &why)) {
-        m_errorText = QStringLiteral("git cannot be started: %1").arg(why);
+    if (!git.start(m_program, arguments, m_environmentPointers.data(), true, &m_errorText))
         return false;
-    }
     output->clear();
     QByteArray errors;
     const bool succeeded = git.finish([&](bool isErrors, const QByteArray &chunk) {
