@@ -29,7 +29,6 @@ constexpr char kTemporarySuffix[] = ".tmp";
 // it, so one found there was left by a run that was killed.
 constexpr char kTemporaryDir[] = "tmp";
 constexpr char kNewRepository[] = "new";
-constexpr char kGitFilePrefix[] = "gitdir: ";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
 // Characters of `list` output written at a time.
 constexpr int kListChunk = 16 * 1024;
@@ -58,35 +57,6 @@ bool entryExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink(); // a dangling link exists too
-}
-
-// What a checkout's .git file holds: the path of the project's git directory,
-// relative, so the workspace can be moved as a whole.
-QByteArray gitFileContent(const RepoWorkspace &workspace, const RepoProject &project)
-{
-    const QString checkout = workspace.checkoutOf(project);
-    return QByteArray(kGitFilePrefix) + QDir(checkout).relativeFilePath(workspace.gitDirOf(project)).toUtf8()
-         + '\n';
-}
-
-bool hasGitFile(const RepoWorkspace &workspace, const RepoProject &project)
-{
-    const QString gitFile = workspace.checkoutOf(project) + QStringLiteral("/.git");
-    const QFileInfo info(gitFile);
-    QFile file(gitFile);
-    return info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
-        && file.readAll() == gitFileContent(workspace, project);
-}
-
-// The project's git directory exists and its objects are the object store of
-// the project's name.
-bool isGitDirOf(const RepoWorkspace &workspace, const RepoProject &project)
-{
-    const QString gitDir = workspace.gitDirOf(project);
-    const QFileInfo objects(gitDir + QStringLiteral("/objects"));
-    const QString store = QFileInfo(workspace.objectStoreOf(project) + QStringLiteral("/objects")).canonicalFilePath();
-    return QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && objects.isSymLink() && !store.isEmpty()
-        && objects.canonicalFilePath() == store;
 }
 
 // place relative to the workspace root.
@@ -490,7 +460,7 @@ bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProj
         return true;
     if (info.isDir()
         && (QDir(checkout).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            || (hasGitFile(workspace, project) && isGitDirOf(workspace, project))))
+            || workspace.holdsCheckoutOf(project)))
         return true;
     m_error = QStringLiteral("%1 is in the way of %2: it is not a checkout of that project; move it away first")
                   .arg(project.path, project.name);
@@ -540,7 +510,7 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
         && !makeRepository(workspace, objectStore, QStringLiteral("object store"), GitDirFiles::createBareRepository))
         return false;
 
-    const bool ours = isGitDirOf(workspace, project);
+    const bool ours = workspace.hasGitDirOf(project);
     if (ours && GitDirFiles::isComplete(gitDir)) {
         // The manifest may have moved the project to another address or remote.
         GitConfigFile config;
@@ -609,12 +579,12 @@ bool RepoTool::makeRepository(const RepoWorkspace &workspace, const QString &pla
 // project's own checkout.
 bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project)
 {
-    if (hasGitFile(workspace, project))
+    if (workspace.hasGitFileOf(project))
         return true;
     const QString checkout = workspace.checkoutOf(project);
     QString why;
     if (!FileOps::makePath(checkout, &why)
-        || !FileOps::writeNewFile(checkout + QStringLiteral("/.git"), gitFileContent(workspace, project), &why)) {
+        || !FileOps::writeNewFile(checkout + QStringLiteral("/.git"), workspace.gitFileContent(project), &why)) {
         m_error = QStringLiteral("cannot create the checkout %1: %2").arg(checkout, why);
         return false;
     }
