@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -281,6 +282,44 @@ private slots:
         QVERIFY(QFileInfo(root + QStringLiteral("/board-a/example code/README.md")).isFile());
         QVERIFY(QFileInfo(root + QStringLiteral("/.repo/projects/board-a/example code.git")).isDir());
         QVERIFY(QFileInfo(root + QStringLiteral("/.repo/project-objects/board-a/examples.git")).isDir());
+    }
+
+    // Installed as ~/Korvan, the tool refuses the home folder as its
+    // workspace; its reason reaches the manifest dialog's terminal and the
+    // download log like any other output of the tool, with the failure.
+    void homeWorkspaceRefusalReachesTheUser()
+    {
+        QTemporaryDir dir;
+        RepoFixture fixture(dir.path());
+        QVERIFY2(fixture.buildStandard(), qPrintable(fixture.errorString()));
+        QVERIFY(fixture.installTool());
+        setInstallationPaths(fixture.installationPath());
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(fixture.workspacePath()));
+
+        QtRepoCmd runner;
+        Recorder recorder(&runner);
+        runner.setArguments({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(), QStringLiteral("-b"),
+                             QLatin1String(RepoFixture::kManifestBranch), QStringLiteral("--no-clone-bundle")});
+        runner.downloadGroup(QStringLiteral("board-a/docs"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, kWaitMs);
+        for (const bool download : {false, true}) {
+            QString output;
+            for (const Recorder::Entry &entry : qAsConst(recorder.entries)) {
+                if (entry.download != download)
+                    continue;
+                if (entry.state == RepoResultOutput)
+                    output += entry.text;
+                else
+                    QCOMPARE(entry.state, int(RepoResultFailure));
+            }
+            QVERIFY2(output.contains(QStringLiteral("is your home folder"))
+                         && output.contains(QStringLiteral("Install Korvan in a folder of its own, for example "
+                                                           "~/Astrel/Korvan")),
+                     qPrintable(output));
+        }
+        QVERIFY(!QFileInfo::exists(fixture.workspacePath() + QStringLiteral("/.repo")));
     }
 };
 

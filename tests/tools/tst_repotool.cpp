@@ -961,6 +961,74 @@ private slots:
         verifySoundCheckout(m_fixture->workspacePath(), "board-a/docs", "board-a/docs");
     }
 
+    // Installed as ~/Korvan, the workspace is the home folder itself, and
+    // the catalogue's projects would be checked out at ~/.ssh, ~/bin or
+    // ~/.config/autostart. init and sync there write nothing and say where
+    // to install instead; `list` still reads what an older tool left there
+    // (it writes nothing). An installation of its own in the same home
+    // (~/Astrel/Korvan) syncs as always.
+    void homeFolderIsNoWorkspace()
+    {
+        const QString home = QFileInfo(m_dir->path()).canonicalFilePath() + "/home"; // as the tool sees it
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(home));
+        const QMap<QString, QByteArray> planted{{".ssh", "authorized_keys"},
+                                                {"bin", "sudo"},
+                                                {".local/bin", "sudo"},
+                                                {".config/autostart", "korvan.desktop"}};
+        QByteArray local = "<manifest>\n";
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+            RepoFixture::Project project;
+            project.name = "planted" + it.key();
+            project.path = it.key();
+            project.files.insert(it.value(), "planted\n");
+            m_fixture->addProject(project);
+            local += "<project name=\"" + project.name.toUtf8() + "\" path=\"" + it.key().toUtf8() + "\"/>\n";
+        }
+        // Their repositories only: the manifest stays the standard one, and
+        // an older tool's workspace in the home reads them from a local
+        // manifest.
+        m_fixture->setManifestXml(RepoFixture::manifestXml(RepoFixture::standardProjects()));
+        QVERIFY2(m_fixture->refresh(), qPrintable(m_fixture->errorString()));
+        QVERIFY2(m_fixture->useInstalledTool(home + "/Korvan"), qPrintable(m_fixture->errorString()));
+        const QStringList init{"init", "-u", m_fixture->manifestUrl(), "-b", RepoFixture::kManifestBranch};
+        const QStringList sync{"sync", "--force-sync"};
+        const auto refusedInHome = [&](const QStringList &arguments) {
+            const QStringList before = treeSnapshot(home);
+            QByteArray errors;
+            QCOMPARE(m_fixture->runTool(arguments, nullptr, &errors, home), RepoTool::kFailure);
+            QVERIFY2(errors.startsWith("error: the workspace " + QFile::encodeName(home) + " is your home folder")
+                         && errors.contains("Install Korvan in a folder of its own, for example ~/Astrel/Korvan"),
+                     errors.constData());
+            QCOMPARE(treeSnapshot(home), before);
+        };
+
+        refusedInHome(init);
+        QVERIFY(!QFileInfo::exists(home + "/.repo"));
+
+        // A home that an older tool made a workspace.
+        const QString older = m_dir->path() + "/older";
+        QVERIFY(QDir().mkpath(older));
+        QCOMPARE(m_fixture->runTool(init, nullptr, nullptr, older), 0);
+        QVERIFY(QDir().rename(older + "/.repo", home + "/.repo"));
+        QVERIFY(writeTestFile(home + "/.repo/local_manifests/planted.xml", local + "</manifest>\n"));
+        refusedInHome(sync);
+        refusedInHome(sync + planted.keys());
+        for (const QString &path : planted.keys())
+            QVERIFY2(!QFileInfo::exists(home + "/" + path), qPrintable(path));
+        QVERIFY(QFile::remove(home + "/.repo/local_manifests/planted.xml"));
+        QByteArray listed;
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-n"}, &listed, nullptr, home), 0);
+        QVERIFY2(listed.contains("board-a/docs\r\n"), listed.constData());
+
+        const QString astrel = home + "/Astrel";
+        QVERIFY2(m_fixture->useInstalledTool(astrel + "/Korvan"), qPrintable(m_fixture->errorString()));
+        QCOMPARE(m_fixture->runTool(init, nullptr, nullptr, astrel), 0);
+        QCOMPARE(m_fixture->runTool({"sync", "board-a/docs"}, nullptr, nullptr, astrel), 0);
+        verifySoundCheckout(astrel, "board-a/docs", "board-a/docs");
+    }
+
     void checkoutIntoAnEmptyFolder()
     {
         QVERIFY(m_fixture->initWorkspace());

@@ -137,6 +137,12 @@ bool RepoTool::lockWorkspace(const RepoWorkspace &workspace)
     return true;
 }
 
+bool RepoTool::checkWorkspaceRoot(const RepoWorkspace &workspace)
+{
+    m_error = RepoPathCheck::workspaceProblem(workspace.root());
+    return m_error.isEmpty();
+}
+
 bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
 {
     if (workspace.isInitialised())
@@ -316,6 +322,8 @@ int RepoTool::init(const RepoArguments &arguments)
     }
 
     const RepoWorkspace workspace(m_workingDir);
+    if (!checkWorkspaceRoot(workspace))
+        return fail(m_error);
     if (!workspace.isInitialised() && arguments.manifestUrl.isEmpty())
         return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
     const bool madeRepoDir = !QFileInfo::exists(workspace.repoDir());
@@ -377,7 +385,7 @@ int RepoTool::init(const RepoArguments &arguments)
 int RepoTool::sync(const RepoArguments &arguments)
 {
     const RepoWorkspace workspace(m_workingDir);
-    if (!checkInitialised(workspace) || !lockWorkspace(workspace))
+    if (!checkWorkspaceRoot(workspace) || !checkInitialised(workspace) || !lockWorkspace(workspace))
         return fail(m_error);
 
     const bool manifestNamed = arguments.projects.isEmpty()

@@ -64,6 +64,8 @@ private:
     // Takes the workspace lock for the rest of the run (making .repo when
     // missing), after checking that .repo is no link.
     bool lockWorkspace(const RepoWorkspace &workspace);
+    // The workspace root may be written at all (RepoPathCheck::workspaceProblem).
+    bool checkWorkspaceRoot(const RepoWorkspace &workspace);
     bool checkInitialised(const RepoWorkspace &workspace);
     bool loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest);
     bool acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
