@@ -153,6 +153,14 @@ private slots:
         QTest::newRow("the block goes when nothing is inside any more")
             << QByteArray("*.o\nBLOCK(/old/)") << QStringList() << QByteArray("*.o\n");
         QTest::newRow("only the block") << QByteArray("BLOCK(/old/)") << QStringList() << QByteArray();
+        QTest::newRow("blocks copied twice go both")
+            << QByteArray("BLOCK(/x/)mine\nBLOCK(/y/)") << QStringList{"o/a"} << QByteArray("mine\nBLOCK(/a/)");
+        QTest::newRow("a block cut short goes to the end")
+            << QByteArray("mine\n# repo: the checkouts of the projects inside this one\n/x/\n") << QStringList{"o/a"}
+            << QByteArray("mine\nBLOCK(/a/)");
+        QTest::newRow("the markers within a line are the user's")
+            << QByteArray("x # repo: the checkouts of the projects inside this one\n") << QStringList()
+            << QByteArray("x # repo: the checkouts of the projects inside this one\n");
     }
     void excludeKeepsTheUsersLines()
     {

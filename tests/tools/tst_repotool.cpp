@@ -1100,7 +1100,9 @@ private slots:
 
     // A manifest that gives a folder of the outer project's own to an inner
     // one: the inner one stays refused (its place holds the outer's files),
-    // and the outer one goes on updating its files there as before.
+    // and the outer one goes on updating its files there as before. Once the
+    // user has moved those files away and the inner one is checked out
+    // there, it is the inner checkout that is kept.
     void outerFilesAtAnInnerPlaceStayTheOuters()
     {
         addNestedProjects();
@@ -1112,6 +1114,14 @@ private slots:
 
         run({"sync", "poky/oe-core"});
         QCOMPARE(readFile(workspaceFile("layers/oe/bitbake/own.txt")), QByteArray("changed\n"));
+
+        QVERIFY(QDir(workspaceFile("layers/oe/bitbake")).removeRecursively());
+        run({"sync", "poky/bitbake"});
+        const QStringList inner = treeSnapshot(workspaceFile("layers/oe/bitbake"));
+        QVERIFY(m_fixture->commitFiles("poky/oe-core", {{"bitbake/own.txt", "changed again\n"}}));
+        const QByteArray errors = failingRun({"sync", "--force-sync", "poky/oe-core"});
+        QVERIFY2(errors.contains("the place of poky/bitbake"), errors.constData());
+        QCOMPARE(treeSnapshot(workspaceFile("layers/oe/bitbake")), inner);
     }
 
     // Installed as ~/Korvan, the workspace is the home folder itself, and

@@ -208,12 +208,17 @@ QString ProjectNesting::treeConflict(const QByteArray &lsTreeOutput, const RepoP
 QByteArray ProjectNesting::excludeWithInner(const QByteArray &exclude, const RepoProject &outer,
                                             const QVector<const RepoProject *> &inner)
 {
+    // Every block of the tool's (one, unless the user copied lines around)
+    // goes, from its first line to its last, both at the start of a line.
     QByteArray result = exclude;
     const QByteArray begin(kExcludeBegin);
-    const int at = result.startsWith(begin) ? 0 : result.indexOf('\n' + begin) + 1;
-    if (at > 0 || result.startsWith(begin)) {
-        const int end = result.indexOf(kExcludeEnd, at);
-        result.remove(at, end < 0 ? result.size() - at : end - at + int(qstrlen(kExcludeEnd)));
+    const QByteArray end = '\n' + QByteArray(kExcludeEnd);
+    for (;;) {
+        const int at = result.startsWith(begin) ? 0 : result.indexOf('\n' + begin) + 1;
+        if (at == 0 && !result.startsWith(begin))
+            break;
+        const int last = result.indexOf(end, at + begin.size() - 1);
+        result.remove(at, last < 0 ? result.size() - at : last + end.size() - at);
     }
     if (inner.isEmpty())
         return result;

@@ -481,7 +481,8 @@ bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProj
         return true;
     if (info.isDir()
         && (QDir(checkout).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            || workspace.holdsCheckoutOf(project) || ProjectNesting::holdsOnlyInnerCheckouts(workspace, project, inner)))
+            || workspace.holdsCheckoutOf(project)
+            || ProjectNesting::holdsOnlyInnerCheckouts(workspace, project, inner)))
         return true;
     m_error = QStringLiteral("%1 is in the way of %2: it is not a checkout of that project; move it away first")
                   .arg(project.path, project.name);
@@ -601,10 +602,11 @@ bool RepoTool::makeRepository(const RepoWorkspace &workspace, const QString &pla
 // git checks a tree out over whatever is in its way: a forced checkout
 // deletes a folder where the tree has a file or a link, and an excluded one
 // even without force. The revision's entries at and on the way to the inner
-// places that hold something are looked up first. A place that the checkout
-// there now covers itself holds the outer project's own files (a manifest
-// that gave the path to both, the inner one refused): git handles those as
-// ever.
+// places that hold something are looked up first. Where the project's
+// current checkout has an entry over an inner place already, what is there
+// is its own (a manifest that gives one of its folders to an inner project,
+// which stays refused), and git handles it as ever; an inner project's own
+// checkout is never left to git.
 bool RepoTool::leavesRoomForInner(const RepoWorkspace &workspace, const RepoProject &project,
                                   const QVector<const RepoProject *> &inner, const QString &commit)
 {
@@ -623,8 +625,10 @@ bool RepoTool::leavesRoomForInner(const RepoWorkspace &workspace, const RepoProj
     };
     QByteArray checkedOut;
     if (!present.isEmpty() && workspace.hasGitFileOf(project) && entries(QStringLiteral("HEAD"), &checkedOut)) {
-        for (const ProjectNesting::Covering &covering : ProjectNesting::coverings(checkedOut, project, present))
-            present.removeOne(covering.inner);
+        for (const ProjectNesting::Covering &covering : ProjectNesting::coverings(checkedOut, project, present)) {
+            if (!workspace.holdsCheckoutOf(*covering.inner))
+                present.removeOne(covering.inner);
+        }
     }
     if (present.isEmpty())
         return true;
@@ -661,8 +665,8 @@ bool RepoTool::excludeInner(const RepoWorkspace &workspace, const RepoProject &p
     return false;
 }
 
-// The place was checked (checkCheckoutPlace): nothing, an empty folder or the
-// project's own checkout.
+// The place was checked (checkCheckoutPlace): nothing, an empty folder, the
+// project's own checkout or the checkouts of the projects inside it.
 bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project)
 {
     if (workspace.hasGitFileOf(project))
