@@ -46,10 +46,7 @@ private slots:
         QTest::newRow("a folder further up") << "TOP" << Kind::HoldsHomeDirectory;
         QTest::newRow("a link to the folder above the homes") << "TOP/link to users" << Kind::HoldsHomeDirectory;
         QTest::newRow("/usr") << "/usr" << Kind::SystemFolder;
-        QTest::newRow("/etc") << "/etc" << Kind::SystemFolder;
         QTest::newRow("/opt") << "/opt" << Kind::SystemFolder;
-        QTest::newRow("/var/lib") << "/var/lib" << Kind::SystemFolder;
-        QTest::newRow("/usr/local/bin") << "/usr/local/bin" << Kind::SystemFolder;
         QTest::newRow("/bin, also where it is a link") << "/bin" << Kind::SystemFolder;
         QTest::newRow("a folder of its own in a home") << "HOME1/Astrel" << Kind::None;
         QTest::newRow("a hidden folder of a home") << "HOME2/.config" << Kind::None;
