@@ -1,47 +1,10 @@
 #include "uninstalltarget.h"
 
 #include "platform.h"
-
-#include <algorithm>
-#include <iterator>
+#include "protectedfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-namespace {
-
-// Folders of the system's own layout, none of which is ever an installation
-// to remove whole (the places below /opt and /usr/local where programs are
-// installed are not in it).
-const char *const kSystemFolders[] = {
-    "/bin", "/boot", "/dev", "/etc", "/home", "/lib", "/lib32", "/lib64", "/libx32", "/media", "/mnt",
-    "/opt", "/proc", "/root", "/run", "/sbin", "/srv", "/sys", "/tmp", "/usr", "/var",
-    "/usr/bin", "/usr/games", "/usr/include", "/usr/lib", "/usr/lib32", "/usr/lib64", "/usr/libexec",
-    "/usr/libx32", "/usr/local", "/usr/sbin", "/usr/share", "/usr/src",
-    "/usr/local/bin", "/usr/local/etc", "/usr/local/games", "/usr/local/include", "/usr/local/lib",
-    "/usr/local/man", "/usr/local/sbin", "/usr/local/share", "/usr/local/src",
-    "/var/backups", "/var/cache", "/var/lib", "/var/local", "/var/lock", "/var/log", "/var/mail",
-    "/var/opt", "/var/run", "/var/spool", "/var/tmp",
-};
-
-// A path with links resolved when it exists, as spelt otherwise.
-QString resolved(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-bool isSystemFolder(const QString &canonical)
-{
-    // Compared with each folder's own resolved form too: /bin is /usr/bin on
-    // a merged Debian, /var/run is /run.
-    return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders), [&](const char *folder) {
-        const QString path = QLatin1String(folder);
-        return canonical == path || canonical == resolved(path);
-    });
-}
-
-} // namespace
 
 UninstallTarget::Refusal UninstallTarget::check(const QString &dir)
 {
@@ -50,15 +13,18 @@ UninstallTarget::Refusal UninstallTarget::check(const QString &dir)
     const QString canonical = dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath();
     if (canonical.isEmpty())
         return Refusal::NoMainProgram;
-    if (QDir(canonical).isRoot())
+    switch (ProtectedFolders::classify(canonical)) {
+    case ProtectedFolders::Kind::FileSystemRoot:
         return Refusal::FileSystemRoot;
-    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
-    if (canonical == home)
+    case ProtectedFolders::Kind::HomeDirectory:
         return Refusal::HomeDirectory;
-    if (!home.isEmpty() && Platform::isAtOrInside(home, canonical))
+    case ProtectedFolders::Kind::HoldsHomeDirectory:
         return Refusal::HoldsHomeDirectory;
-    if (isSystemFolder(canonical))
+    case ProtectedFolders::Kind::SystemFolder:
         return Refusal::SystemFolder;
+    case ProtectedFolders::Kind::None:
+        break;
+    }
     if (!QFileInfo(mainProgramPath(canonical)).isFile())
         return Refusal::NoMainProgram;
     return Refusal::None;

@@ -5,9 +5,10 @@
 // Whether a directory may be removed as a Korvan installation. Started from
 // the wrong place (a copy in the home directory or above it, a link
 // elsewhere), the uninstaller would otherwise erase a directory that is not
-// an installation. Refused, whatever they hold: the file-system root, the
-// home directory and every folder above it, and the standard system folders;
-// then any folder without the main program.
+// an installation. Refused, whatever they hold: the protected folders
+// (ProtectedFolders: the file-system root, the home folders and every folder
+// above them, and the standard system folders); then any folder without the
+// main program.
 class UninstallTarget
 {
 public:

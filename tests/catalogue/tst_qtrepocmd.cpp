@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +72,24 @@ private:
     QString workspace() const { return m_installation.workspace(); }
     QString toolPath() const { return m_installation.toolPath(); }
     static bool processGone(qint64 pid) { return FakeToolInstallation::processGone(pid); }
+
+    // The standard fixture with the real tool in its installation, which
+    // the runner then starts.
+    static bool installRealTool(RepoFixture *fixture)
+    {
+        if (!fixture->buildStandard() || !fixture->installTool())
+            return false;
+        setInstallationPaths(fixture->installationPath());
+        return true;
+    }
+    // The manifest's init, as the sync dialog asks for it, and then the
+    // download of project, as the download window does.
+    static void requestInitAndDownload(QtRepoCmd *runner, const RepoFixture &fixture, const QString &project)
+    {
+        runner->setArguments({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(), QStringLiteral("-b"),
+                              QLatin1String(RepoFixture::kManifestBranch), QStringLiteral("--no-clone-bundle")});
+        runner->downloadGroup(project);
+    }
 
 private slots:
     // A fresh installation with the stand-in tool for every test.
@@ -265,15 +284,11 @@ private slots:
     {
         QTemporaryDir dir;
         RepoFixture fixture(dir.path());
-        QVERIFY2(fixture.buildStandard(), qPrintable(fixture.errorString()));
-        QVERIFY(fixture.installTool());
-        setInstallationPaths(fixture.installationPath());
+        QVERIFY2(installRealTool(&fixture), qPrintable(fixture.errorString()));
 
         QtRepoCmd runner;
         Recorder recorder(&runner);
-        runner.setArguments({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(), QStringLiteral("-b"),
-                             QLatin1String(RepoFixture::kManifestBranch), QStringLiteral("--no-clone-bundle")});
-        runner.downloadGroup(QStringLiteral("board-a/examples"));
+        requestInitAndDownload(&runner, fixture, QStringLiteral("board-a/examples"));
         QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, kWaitMs);
         QVERIFY2(recorder.entries.last().state == RepoResultSuccess, qPrintable(recorder.output()));
         QVERIFY(QRegularExpression(QStringLiteral("\\d+% \\(\\d+/\\d+\\)")).match(recorder.output()).hasMatch());
@@ -281,6 +296,40 @@ private slots:
         QVERIFY(QFileInfo(root + QStringLiteral("/board-a/example code/README.md")).isFile());
         QVERIFY(QFileInfo(root + QStringLiteral("/.repo/projects/board-a/example code.git")).isDir());
         QVERIFY(QFileInfo(root + QStringLiteral("/.repo/project-objects/board-a/examples.git")).isDir());
+    }
+
+    // Installed as ~/Korvan, the tool refuses the home folder as its
+    // workspace; its reason reaches the manifest dialog's terminal and the
+    // download log like any other output of the tool, with the failure.
+    void homeWorkspaceRefusalReachesTheUser()
+    {
+        QTemporaryDir dir;
+        RepoFixture fixture(dir.path());
+        QVERIFY2(installRealTool(&fixture), qPrintable(fixture.errorString()));
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(fixture.workspacePath()));
+
+        QtRepoCmd runner;
+        Recorder recorder(&runner);
+        requestInitAndDownload(&runner, fixture, QStringLiteral("board-a/docs"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, kWaitMs);
+        for (const bool download : {false, true}) {
+            QString output;
+            for (const Recorder::Entry &entry : qAsConst(recorder.entries)) {
+                if (entry.download != download)
+                    continue;
+                if (entry.state == RepoResultOutput)
+                    output += entry.text;
+                else
+                    QCOMPARE(entry.state, int(RepoResultFailure));
+            }
+            QVERIFY2(output.contains(QStringLiteral("is your home folder"))
+                         && output.contains(QStringLiteral("Install Korvan in a folder of its own, for example "
+                                                           "~/Astrel/Korvan")),
+                     qPrintable(output));
+        }
+        QVERIFY(!QFileInfo::exists(fixture.workspacePath() + QStringLiteral("/.repo")));
     }
 };
 

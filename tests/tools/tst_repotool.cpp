@@ -1,3 +1,4 @@
+#include "fileops.h"
 #include "processtree.h"
 #include "repofixture.h"
 #include "repolistoutput.h"
@@ -959,6 +960,236 @@ private slots:
 
         run({"sync", "--force-sync", "board-a/docs"});
         verifySoundCheckout(m_fixture->workspacePath(), "board-a/docs", "board-a/docs");
+    }
+
+    // Projects checked out inside another's checkout, as in a Yocto
+    // manifest: poky/oe-core at layers/oe holds poky/bitbake at
+    // layers/oe/bitbake (beside nothing of its own), meta-sub at
+    // layers/oe/meta/sub (inside the outer's own folder meta), and
+    // bitbake holds bitbake-deep at layers/oe/bitbake/lib/deep.
+    void addNestedProjects()
+    {
+        const auto add = [&](const char *name, const char *path, const QMap<QString, QByteArray> &files) {
+            RepoFixture::Project project;
+            project.name = name;
+            project.path = path;
+            project.files = files;
+            project.files.insert("README.md", "# " + QByteArray(name) + "\n");
+            m_fixture->addProject(project);
+        };
+        // Inner ones first: a sync of them all checks the outer ones out first anyway.
+        add("bitbake-deep", "layers/oe/bitbake/lib/deep", {});
+        add("meta-sub", "layers/oe/meta/sub", {});
+        add("poky/bitbake", "layers/oe/bitbake", {{"bin/bitbake", "#!/bin/sh\n"}});
+        add("poky/oe-core", "layers/oe", {{"meta/layer.conf", "LAYER = oe\n"}});
+        [&] { QVERIFY2(m_fixture->refresh(), qPrintable(m_fixture->errorString())); }();
+    }
+    static QStringList nestedProjects()
+    {
+        return {"poky/oe-core", "poky/bitbake", "meta-sub", "bitbake-deep"};
+    }
+    QString nestedPath(const QString &name) const
+    {
+        for (const RepoFixture::Project &project : m_fixture->projects()) {
+            if (project.name == name)
+                return project.path;
+        }
+        return QString();
+    }
+
+    // Whatever order the nested projects are synced in, each is checked out
+    // around the ones inside it, and none of their gits lists another's
+    // checkout as its own untracked files.
+    void nestedProjectsAreCheckedOutAroundEachOther_data()
+    {
+        QTest::addColumn<QList<QStringList>>("runs"); // the names of each sync, one after the other
+        QTest::newRow("inner first, in runs of their own")
+            << QList<QStringList>{{"bitbake-deep"}, {"meta-sub"}, {"poky/bitbake"}, {"poky/oe-core"}};
+        QTest::newRow("outer first, in runs of their own")
+            << QList<QStringList>{{"poky/oe-core"}, {"poky/bitbake"}, {"meta-sub"}, {"bitbake-deep"}};
+        QTest::newRow("in one run, inner named first")
+            << QList<QStringList>{{"bitbake-deep", "meta-sub", "poky/bitbake", "poky/oe-core"}};
+        QTest::newRow("in one run of every project") << QList<QStringList>{{}};
+        QTest::newRow("the middle first, then the rest in one run")
+            << QList<QStringList>{{"poky/bitbake"}, {"bitbake-deep", "poky/oe-core", "meta-sub"}};
+    }
+    void nestedProjectsAreCheckedOutAroundEachOther()
+    {
+        QFETCH(QList<QStringList>, runs);
+        addNestedProjects();
+        QVERIFY(m_fixture->initWorkspace());
+        for (const QStringList &names : qAsConst(runs))
+            run(QStringList{"sync"} + names);
+
+        for (const QString &name : nestedProjects())
+            verifySoundCheckout(m_fixture->workspacePath(), name, nestedPath(name));
+        QCOMPARE(readFile(workspaceFile("layers/oe/meta/layer.conf")), QByteArray("LAYER = oe\n"));
+        QCOMPARE(readFile(workspaceFile("layers/oe/bitbake/bin/bitbake")), QByteArray("#!/bin/sh\n"));
+        QStringList listed = run({"list", "-n"});
+        listed.sort();
+        QStringList synced = nestedProjects();
+        if (runs.first().isEmpty())
+            synced += run({"list", "-a", "-n"});
+        synced.removeDuplicates();
+        synced.sort();
+        QCOMPARE(listed, synced);
+        // A second sync of them all finds each place as it left it.
+        run(QStringList{"sync", "--force-sync"} + nestedProjects());
+    }
+
+    // A revision of the outer project that puts a file, a link or a folder
+    // of its own where an inner project is checked out (or a file or link
+    // on the way to it) is not checked out, forced or not: git would delete
+    // the inner checkout with the user's files in it. The error names both
+    // projects; the inner checkout and the outer one stay as they were.
+    void outerRevisionOverAnInnerCheckoutIsRefused_data()
+    {
+        QTest::addColumn<QString>("entry");  // the outer repository's new entry
+        QTest::addColumn<QString>("kind");   // file, link, folder
+        QTest::addColumn<QString>("inner");  // the inner project in the way
+        QTest::addColumn<bool>("force");
+        QTest::newRow("a file at the inner place") << "bitbake" << "file" << "poky/bitbake" << true;
+        QTest::newRow("a file at the inner place, not forced") << "bitbake" << "file" << "poky/bitbake" << false;
+        QTest::newRow("a link at the inner place") << "bitbake" << "link" << "poky/bitbake" << true;
+        QTest::newRow("a folder with files at the inner place") << "bitbake" << "folder" << "poky/bitbake" << true;
+        QTest::newRow("a folder with files there, not forced") << "bitbake" << "folder" << "poky/bitbake" << false;
+        QTest::newRow("a link on the way to an inner place") << "meta" << "link" << "meta-sub" << true;
+        QTest::newRow("a file on the way to an inner place") << "meta" << "file" << "meta-sub" << false;
+    }
+    void outerRevisionOverAnInnerCheckoutIsRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, kind);
+        QFETCH(QString, inner);
+        QFETCH(bool, force);
+        addNestedProjects();
+        QVERIFY(m_fixture->initWorkspace());
+        run({"sync", "poky/oe-core", "poky/bitbake", "meta-sub"});
+        QVERIFY(writeTestFile(workspaceFile(nestedPath(inner) + "/my notes.txt"), "kept\n"));
+        const QStringList before = treeSnapshot(workspaceFile("layers"));
+        QByteArray head;
+        QVERIFY(gitSucceeds({"-C", workspaceFile("layers/oe"), "rev-parse", "HEAD"}, &head));
+
+        const QString source = m_fixture->rootPath() + "/work/poky/oe-core/" + entry;
+        QVERIFY(FileOps::removeEntry(source));
+        if (kind == "file")
+            QVERIFY(writeTestFile(source, "the outer's own\n"));
+        else if (kind == "link")
+            QVERIFY(QFile::link("..", source));
+        else
+            QVERIFY(writeTestFile(source + "/README.md", "the outer's own\n"));
+        QVERIFY(m_fixture->commitFiles("poky/oe-core", {}));
+
+        QStringList sync{"sync"};
+        if (force)
+            sync << "--force-sync";
+        const QByteArray errors = failingRun(sync << "poky/oe-core");
+        QVERIFY2(errors.contains("poky/oe-core") && errors.contains(inner.toUtf8())
+                     && errors.contains(("layers/oe/" + entry).toUtf8()),
+                 errors.constData());
+        QCOMPARE(treeSnapshot(workspaceFile("layers")), before);
+        QByteArray after;
+        QVERIFY(gitSucceeds({"-C", workspaceFile("layers/oe"), "rev-parse", "HEAD"}, &after));
+        QCOMPARE(after, head);
+        // In a run of several projects only the outer one is refused.
+        QByteArray output;
+        QCOMPARE(m_fixture->runTool({"sync", "poky/bitbake", "poky/oe-core", "common/sdk"}, &output), 1);
+        QVERIFY(QFileInfo(workspaceFile("common/sdk/README.md")).isFile());
+        QCOMPARE(treeSnapshot(workspaceFile("layers")), before);
+    }
+
+    // A manifest that gives a folder of the outer project's own to an inner
+    // one: the inner one stays refused (its place holds the outer's files),
+    // and the outer one goes on updating its files there as before. Once the
+    // user has moved those files away and the inner one is checked out
+    // there, it is the inner checkout that is kept.
+    void outerFilesAtAnInnerPlaceStayTheOuters()
+    {
+        addNestedProjects();
+        QVERIFY(m_fixture->commitFiles("poky/oe-core", {{"bitbake/own.txt", "the outer's\n"}}));
+        QVERIFY(m_fixture->initWorkspace());
+        run({"sync", "poky/oe-core"});
+        QVERIFY(failingRun({"sync", "poky/bitbake"}).contains("is in the way of poky/bitbake"));
+        QVERIFY(m_fixture->commitFiles("poky/oe-core", {{"bitbake/own.txt", "changed\n"}}));
+
+        run({"sync", "poky/oe-core"});
+        QCOMPARE(readFile(workspaceFile("layers/oe/bitbake/own.txt")), QByteArray("changed\n"));
+
+        QVERIFY(QDir(workspaceFile("layers/oe/bitbake")).removeRecursively());
+        run({"sync", "poky/bitbake"});
+        const QStringList inner = treeSnapshot(workspaceFile("layers/oe/bitbake"));
+        QVERIFY(m_fixture->commitFiles("poky/oe-core", {{"bitbake/own.txt", "changed again\n"}}));
+        const QByteArray errors = failingRun({"sync", "--force-sync", "poky/oe-core"});
+        QVERIFY2(errors.contains("the place of poky/bitbake"), errors.constData());
+        QCOMPARE(treeSnapshot(workspaceFile("layers/oe/bitbake")), inner);
+    }
+
+    // Installed as ~/Korvan, the workspace is the home folder itself, and
+    // the catalogue's projects would be checked out at ~/.ssh, ~/bin or
+    // ~/.config/autostart. init and sync there write nothing and say where
+    // to install instead; `list` still reads what an older tool left there
+    // (it writes nothing). An installation of its own in the same home
+    // (~/Astrel/Korvan) syncs as always.
+    void homeFolderIsNoWorkspace()
+    {
+        const QString home = QFileInfo(m_dir->path()).canonicalFilePath() + "/home"; // as the tool sees it
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(home));
+        const QMap<QString, QByteArray> planted{{".ssh", "authorized_keys"},
+                                                {"bin", "sudo"},
+                                                {".local/bin", "sudo"},
+                                                {".config/autostart", "korvan.desktop"}};
+        QByteArray local = "<manifest>\n";
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+            RepoFixture::Project project;
+            project.name = "planted" + it.key();
+            project.path = it.key();
+            project.files.insert(it.value(), "planted\n");
+            m_fixture->addProject(project);
+            local += "<project name=\"" + project.name.toUtf8() + "\" path=\"" + it.key().toUtf8() + "\"/>\n";
+        }
+        // Their repositories only: the manifest stays the standard one, and
+        // an older tool's workspace in the home reads them from a local
+        // manifest.
+        m_fixture->setManifestXml(RepoFixture::manifestXml(RepoFixture::standardProjects()));
+        QVERIFY2(m_fixture->refresh(), qPrintable(m_fixture->errorString()));
+        QVERIFY2(m_fixture->useInstalledTool(home + "/Korvan"), qPrintable(m_fixture->errorString()));
+        const QStringList init{"init", "-u", m_fixture->manifestUrl(), "-b", RepoFixture::kManifestBranch};
+        const QStringList sync{"sync", "--force-sync"};
+        const auto refusedInHome = [&](const QStringList &arguments) {
+            const QStringList before = treeSnapshot(home);
+            QByteArray errors;
+            QCOMPARE(m_fixture->runTool(arguments, nullptr, &errors, home), RepoTool::kFailure);
+            QVERIFY2(errors.startsWith("error: the workspace " + QFile::encodeName(home) + " is your home folder")
+                         && errors.contains("Install Korvan in a folder of its own, for example ~/Astrel/Korvan"),
+                     errors.constData());
+            QCOMPARE(treeSnapshot(home), before);
+        };
+
+        refusedInHome(init);
+        QVERIFY(!QFileInfo::exists(home + "/.repo"));
+
+        // A home that an older tool made a workspace.
+        const QString older = m_dir->path() + "/older";
+        QVERIFY(QDir().mkpath(older));
+        QCOMPARE(m_fixture->runTool(init, nullptr, nullptr, older), 0);
+        QVERIFY(QDir().rename(older + "/.repo", home + "/.repo"));
+        QVERIFY(writeTestFile(home + "/.repo/local_manifests/planted.xml", local + "</manifest>\n"));
+        refusedInHome(sync);
+        refusedInHome(sync + planted.keys());
+        for (const QString &path : planted.keys())
+            QVERIFY2(!QFileInfo::exists(home + "/" + path), qPrintable(path));
+        QVERIFY(QFile::remove(home + "/.repo/local_manifests/planted.xml"));
+        QByteArray listed;
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-n"}, &listed, nullptr, home), 0);
+        QVERIFY2(listed.contains("board-a/docs\r\n"), listed.constData());
+
+        const QString astrel = home + "/Astrel";
+        QVERIFY2(m_fixture->useInstalledTool(astrel + "/Korvan"), qPrintable(m_fixture->errorString()));
+        QCOMPARE(m_fixture->runTool(init, nullptr, nullptr, astrel), 0);
+        QCOMPARE(m_fixture->runTool({"sync", "board-a/docs"}, nullptr, nullptr, astrel), 0);
+        verifySoundCheckout(astrel, "board-a/docs", "board-a/docs");
     }
 
     void checkoutIntoAnEmptyFolder()

@@ -1,12 +1,17 @@
+// Where things live in a workspace, and which folders are none.
+//
 // The installation check's shortcut: a place that RepoWorkspace::placeDiffers
 // reports as differing must never overlap the installation folder, whatever
 // the root, name or path; otherwise a manifest could reach the installation
 // without the full check ever running.
 
 #include "platform.h"
+#include "repopathcheck.h"
 #include "repoproject.h"
 #include "repoworkspace.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestRepoWorkspace : public QObject
@@ -94,6 +99,42 @@ private slots:
                          qPrintable(place + QStringLiteral(" vs ") + installation));
             }
         }
+    }
+
+    // init and sync write nothing into a workspace root that is a protected
+    // folder, and tell the user where to install instead. (The home folder
+    // is also tried with the tool itself; the root and the system folders
+    // only here, where nothing can be written.)
+    void protectedWorkspaceRootsAreRefused_data()
+    {
+        QTest::addColumn<QString>("root"); // HOME: a home folder of the test's own
+        QTest::addColumn<QString>("reason"); // empty: accepted
+        QTest::newRow("the file-system root") << "/" << "is the root of the file system";
+        QTest::newRow("a system folder") << "/opt" << "is a system folder";
+        QTest::newRow("the home folder") << "HOME" << "is your home folder";
+        QTest::newRow("a folder above it") << "HOME/.." << "holds your home folder";
+        QTest::newRow("a folder of its own in the home") << "HOME/Astrel" << "";
+    }
+    void protectedWorkspaceRootsAreRefused()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, reason);
+        QTemporaryDir temp;
+        const QString home = QFileInfo(temp.path()).canonicalFilePath() + QStringLiteral("/home");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Astrel")));
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(home));
+        root.replace(QStringLiteral("HOME"), home);
+
+        const QString problem = RepoPathCheck::workspaceProblem(root);
+        if (reason.isEmpty()) {
+            QCOMPARE(problem, QString());
+            return;
+        }
+        QVERIFY2(problem.contains(root + QLatin1Char(' ') + reason), qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("Install Korvan in a folder of its own, for example ~/Astrel/Korvan")),
+                 qPrintable(problem));
     }
 };
 

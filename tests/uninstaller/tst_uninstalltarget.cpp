@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using Refusal = UninstallTarget::Refusal;
 Q_DECLARE_METATYPE(UninstallTarget::Refusal)
 
@@ -30,6 +33,7 @@ private slots:
         QTest::newRow("home directory") << "home" << Refusal::HomeDirectory;
         QTest::newRow("link to the home directory") << "link to home" << Refusal::HomeDirectory;
         QTest::newRow("home directory spelt with ./") << "home with dot" << Refusal::HomeDirectory;
+        QTest::newRow("the account's home while HOME points elsewhere") << "account home" << Refusal::HomeDirectory;
         QTest::newRow("a folder holding the home directory") << "parent of home" << Refusal::HoldsHomeDirectory;
         QTest::newRow("a link to a folder holding the home directory")
             << "link to parent of home" << Refusal::HoldsHomeDirectory;
@@ -71,6 +75,13 @@ private slots:
         } else if (kind == QLatin1String("link to home")) {
             dir = tree.outside() + QStringLiteral("/home link");
             QVERIFY(tree.addLink(dir, home));
+        } else if (kind == QLatin1String("account home")) {
+            // The home the password database gives the account (root's is
+            // /root, which is a system folder too: home comes first).
+            const struct passwd *account = ::getpwuid(::geteuid());
+            dir = account ? QFile::decodeName(account->pw_dir) : QString();
+            if (dir.isEmpty() || !QFileInfo(dir).isDir())
+                QSKIP("the account has no home folder");
         } else if (kind == QLatin1String("home with dot")) {
             dir = home + QStringLiteral("/./");
         } else if (kind == QLatin1String("parent of home")) {

@@ -1,6 +1,7 @@
 #include "repopathcheck.h"
 
 #include "platform.h"
+#include "protectedfolders.h"
 #include "workspacelayout.h"
 
 #include <QStringList>
@@ -136,6 +137,33 @@ QString installationProblem(const QString &place, const QString &installation)
     if (Platform::isAtOrInside(installation, place))
         return QStringLiteral("holds the installation folder %1").arg(installation);
     return QString();
+}
+
+QString workspaceProblem(const QString &root)
+{
+    QString what;
+    switch (ProtectedFolders::classify(root)) {
+    case ProtectedFolders::Kind::None:
+        return QString();
+    case ProtectedFolders::Kind::FileSystemRoot:
+        what = QStringLiteral("is the root of the file system");
+        break;
+    case ProtectedFolders::Kind::HomeDirectory:
+        what = QStringLiteral("is your home folder");
+        break;
+    case ProtectedFolders::Kind::HoldsHomeDirectory:
+        what = QStringLiteral("holds your home folder");
+        break;
+    case ProtectedFolders::Kind::SystemFolder:
+        what = QStringLiteral("is a system folder");
+        break;
+    }
+    // The workspace is the installation's parent, so the remedy is another
+    // place for the installation.
+    return QStringLiteral("the workspace %1 %2: projects checked out there would land among files that are "
+                          "not theirs, so nothing is written. Install Korvan in a folder of its own, for example "
+                          "~/Astrel/Korvan, whose projects then go beside it in ~/Astrel")
+        .arg(root, what);
 }
 
 } // namespace RepoPathCheck

@@ -30,4 +30,12 @@ QString urlProblem(const QString &value);
 // installation) refuses nothing.
 QString installationProblem(const QString &place, const QString &installation);
 
+// The workspace root (the folder the tool runs in) before init or sync
+// writes anything there: refused when it is a protected folder
+// (ProtectedFolders: the file-system root, a home folder or a folder above
+// one, a system folder). A workspace takes checkouts at whatever paths the
+// manifest names, which in the home folder are the user's own .ssh, bin and
+// .config/autostart. The reason tells the user where to install instead.
+QString workspaceProblem(const QString &root);
+
 } // namespace RepoPathCheck

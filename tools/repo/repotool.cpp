@@ -4,6 +4,7 @@
 #include "gitconfigfile.h"
 #include "gitdirfiles.h"
 #include "placewalk.h"
+#include "projectnesting.h"
 #include "repoarguments.h"
 #include "repolistfilter.h"
 #include "repomanifest.h"
@@ -29,7 +30,6 @@ constexpr char kTemporarySuffix[] = ".tmp";
 // it, so one found there was left by a run that was killed.
 constexpr char kTemporaryDir[] = "tmp";
 constexpr char kNewRepository[] = "new";
-constexpr char kGitFilePrefix[] = "gitdir: ";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
 // Characters of `list` output written at a time.
 constexpr int kListChunk = 16 * 1024;
@@ -58,35 +58,6 @@ bool entryExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink(); // a dangling link exists too
-}
-
-// What a checkout's .git file holds: the path of the project's git directory,
-// relative, so the workspace can be moved as a whole.
-QByteArray gitFileContent(const RepoWorkspace &workspace, const RepoProject &project)
-{
-    const QString checkout = workspace.checkoutOf(project);
-    return QByteArray(kGitFilePrefix) + QDir(checkout).relativeFilePath(workspace.gitDirOf(project)).toUtf8()
-         + '\n';
-}
-
-bool hasGitFile(const RepoWorkspace &workspace, const RepoProject &project)
-{
-    const QString gitFile = workspace.checkoutOf(project) + QStringLiteral("/.git");
-    const QFileInfo info(gitFile);
-    QFile file(gitFile);
-    return info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
-        && file.readAll() == gitFileContent(workspace, project);
-}
-
-// The project's git directory exists and its objects are the object store of
-// the project's name.
-bool isGitDirOf(const RepoWorkspace &workspace, const RepoProject &project)
-{
-    const QString gitDir = workspace.gitDirOf(project);
-    const QFileInfo objects(gitDir + QStringLiteral("/objects"));
-    const QString store = QFileInfo(workspace.objectStoreOf(project) + QStringLiteral("/objects")).canonicalFilePath();
-    return QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && objects.isSymLink() && !store.isEmpty()
-        && objects.canonicalFilePath() == store;
 }
 
 // place relative to the workspace root.
@@ -165,6 +136,12 @@ bool RepoTool::lockWorkspace(const RepoWorkspace &workspace)
         return false;
     }
     return true;
+}
+
+bool RepoTool::checkWorkspaceRoot(const RepoWorkspace &workspace)
+{
+    m_error = RepoPathCheck::workspaceProblem(workspace.root());
+    return m_error.isEmpty();
 }
 
 bool RepoTool::checkInitialised(const RepoWorkspace &workspace)
@@ -346,6 +323,8 @@ int RepoTool::init(const RepoArguments &arguments)
     }
 
     const RepoWorkspace workspace(m_workingDir);
+    if (!checkWorkspaceRoot(workspace))
+        return fail(m_error);
     if (!workspace.isInitialised() && arguments.manifestUrl.isEmpty())
         return fail(QStringLiteral("init needs the manifest repository's address: -u URL"));
     const bool madeRepoDir = !QFileInfo::exists(workspace.repoDir());
@@ -407,7 +386,7 @@ int RepoTool::init(const RepoArguments &arguments)
 int RepoTool::sync(const RepoArguments &arguments)
 {
     const RepoWorkspace workspace(m_workingDir);
-    if (!checkInitialised(workspace) || !lockWorkspace(workspace))
+    if (!checkWorkspaceRoot(workspace) || !checkInitialised(workspace) || !lockWorkspace(workspace))
         return fail(m_error);
 
     const bool manifestNamed = arguments.projects.isEmpty()
@@ -436,8 +415,11 @@ int RepoTool::sync(const RepoArguments &arguments)
     }
     if (!unknown.isEmpty())
         return fail(QStringLiteral("not in the manifest: %1").arg(unknown.join(QStringLiteral(", "))));
+    // A project holding others is checked out first, around their places.
+    const ProjectNesting nesting(manifest);
+    targets = ProjectNesting::outerFirst(targets);
     for (const RepoProject &project : qAsConst(targets)) {
-        if (!checkCheckoutPlace(workspace, project))
+        if (!checkCheckoutPlace(workspace, project, nesting.innerOf(project)))
             return fail(m_error);
     }
     for (const RepoProject &project : qAsConst(targets))
@@ -450,13 +432,19 @@ int RepoTool::sync(const RepoArguments &arguments)
         // project of the same name at "a" whose content holds a link "b")
         // may have put a link or files on this project's way. Only this
         // project is refused.
-        if (!checkCheckoutPlace(workspace, project)) {
+        const QVector<const RepoProject *> inner = nesting.innerOf(project);
+        if (!checkCheckoutPlace(workspace, project, inner)) {
             fail(m_error);
             refused = true;
             continue;
         }
-        if (!syncProject(workspace, project, arguments.forceSync))
-            return fail(m_error);
+        m_projectRefused = false;
+        if (!syncProject(workspace, project, arguments.forceSync, inner)) {
+            fail(m_error);
+            if (!m_projectRefused)
+                return kFailure;
+            refused = true;
+        }
     }
     if (refused)
         return kFailure;
@@ -464,7 +452,8 @@ int RepoTool::sync(const RepoArguments &arguments)
     return kSuccess;
 }
 
-bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project)
+bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project,
+                                  const QVector<const RepoProject *> &inner)
 {
     // Every place the sync writes, walked from the root without following
     // links: content of one project must not redirect another's writes.
@@ -482,22 +471,26 @@ bool RepoTool::checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProj
             return false;
         }
     }
-    // Nothing there, an empty folder or this project's own checkout. Not even
-    // --force-sync writes over anything else: it may be anybody's files.
+    // Nothing there, an empty folder, this project's own checkout, or the
+    // checkouts of projects inside this one, which it is checked out around.
+    // Not even --force-sync writes over anything else: it may be anybody's
+    // files.
     const QString checkout = workspace.checkoutOf(project);
     const QFileInfo info(checkout);
     if (!entryExists(checkout))
         return true;
     if (info.isDir()
         && (QDir(checkout).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            || (hasGitFile(workspace, project) && isGitDirOf(workspace, project))))
+            || workspace.holdsCheckoutOf(project)
+            || ProjectNesting::holdsOnlyInnerCheckouts(workspace, project, inner)))
         return true;
     m_error = QStringLiteral("%1 is in the way of %2: it is not a checkout of that project; move it away first")
                   .arg(project.path, project.name);
     return false;
 }
 
-bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force)
+bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force,
+                           const QVector<const RepoProject *> &inner)
 {
     if (!prepareGitDir(workspace, project, force))
         return false;
@@ -513,7 +506,8 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
         m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url());
         return false;
     }
-    if (!prepareCheckout(workspace, project))
+    if (!leavesRoomForInner(workspace, project, inner, commit) || !prepareCheckout(workspace, project)
+        || !excludeInner(workspace, project, inner))
         return false;
 
     QStringList checkout{gitDirArgument(gitDir), workTreeArgument(workspace.checkoutOf(project)),
@@ -540,7 +534,7 @@ bool RepoTool::prepareGitDir(const RepoWorkspace &workspace, const RepoProject &
         && !makeRepository(workspace, objectStore, QStringLiteral("object store"), GitDirFiles::createBareRepository))
         return false;
 
-    const bool ours = isGitDirOf(workspace, project);
+    const bool ours = workspace.hasGitDirOf(project);
     if (ours && GitDirFiles::isComplete(gitDir)) {
         // The manifest may have moved the project to another address or remote.
         GitConfigFile config;
@@ -605,16 +599,82 @@ bool RepoTool::makeRepository(const RepoWorkspace &workspace, const QString &pla
     return false;
 }
 
-// The place was checked (checkCheckoutPlace): nothing, an empty folder or the
-// project's own checkout.
+// git checks a tree out over whatever is in its way: a forced checkout
+// deletes a folder where the tree has a file or a link, and an excluded one
+// even without force. The revision's entries at and on the way to the inner
+// places that hold something are looked up first. Where the project's
+// current checkout has an entry over an inner place already, what is there
+// is its own (a manifest that gives one of its folders to an inner project,
+// which stays refused), and git handles it as ever; an inner project's own
+// checkout is never left to git.
+bool RepoTool::leavesRoomForInner(const RepoWorkspace &workspace, const RepoProject &project,
+                                  const QVector<const RepoProject *> &inner, const QString &commit)
+{
+    QVector<const RepoProject *> present;
+    for (const RepoProject *other : inner) {
+        if (entryExists(workspace.checkoutOf(*other)))
+            present << other;
+    }
+    const QString gitDir = workspace.gitDirOf(project);
+    const auto entries = [&](const QString &revision, QByteArray *output) {
+        return m_git.capture(QStringList{gitDirArgument(gitDir), QStringLiteral("ls-tree"), QStringLiteral("-z"),
+                                         QStringLiteral("-t"), QStringLiteral("--full-tree"), revision,
+                                         QStringLiteral("--")}
+                                 + ProjectNesting::treePaths(project, present),
+                             output);
+    };
+    QByteArray checkedOut;
+    if (!present.isEmpty() && workspace.hasGitFileOf(project) && entries(QStringLiteral("HEAD"), &checkedOut)) {
+        for (const ProjectNesting::Covering &covering : ProjectNesting::coverings(checkedOut, project, present)) {
+            if (!workspace.holdsCheckoutOf(*covering.inner))
+                present.removeOne(covering.inner);
+        }
+    }
+    if (present.isEmpty())
+        return true;
+    QByteArray wanted;
+    if (!entries(commit, &wanted)) {
+        m_error = QStringLiteral("cannot read the revision of %1: %2").arg(project.name, m_git.errorText());
+        return false;
+    }
+    m_error = ProjectNesting::treeConflict(wanted, project, present);
+    m_projectRefused = !m_error.isEmpty();
+    return m_error.isEmpty();
+}
+
+bool RepoTool::excludeInner(const RepoWorkspace &workspace, const RepoProject &project,
+                            const QVector<const RepoProject *> &inner)
+{
+    const QString info = workspace.gitDirOf(project) + QStringLiteral("/info");
+    const QString path = info + QStringLiteral("/exclude");
+    QFile file(path);
+    const QByteArray old = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    const QByteArray wanted = ProjectNesting::excludeWithInner(old, project, inner);
+    if (wanted == old)
+        return true;
+    // Written beside and renamed over it: never half a file, never through a link.
+    const QString temporary = path + QLatin1String(kTemporarySuffix);
+    QString why;
+    FileOps::removeEntry(temporary);
+    if (FileOps::makePath(info, &why) && FileOps::writeNewFile(temporary, wanted, &why)
+        && FileOps::rename(temporary, path, &why))
+        return true;
+    FileOps::removeEntry(temporary);
+    m_error = QStringLiteral("cannot keep the projects inside %1 out of its git: %2").arg(project.name, why);
+    return false;
+}
+
+// The place was checked (checkCheckoutPlace): nothing, an empty folder, the
+// project's own checkout or the checkouts of the projects inside it.
 bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project)
 {
-    if (hasGitFile(workspace, project))
+    if (workspace.hasGitFileOf(project))
         return true;
     const QString checkout = workspace.checkoutOf(project);
     QString why;
     if (!FileOps::makePath(checkout, &why)
-        || !FileOps::writeNewFile(checkout + QStringLiteral("/.git"), gitFileContent(workspace, project), &why)) {
+        || !FileOps::writeNewFile(checkout + QStringLiteral("/.git"), workspace.gitFileContent(project), &why)) {
         m_error = QStringLiteral("cannot create the checkout %1: %2").arg(checkout, why);
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -64,6 +65,8 @@ private:
     // Takes the workspace lock for the rest of the run (making .repo when
     // missing), after checking that .repo is no link.
     bool lockWorkspace(const RepoWorkspace &workspace);
+    // The workspace root may be written at all (RepoPathCheck::workspaceProblem).
+    bool checkWorkspaceRoot(const RepoWorkspace &workspace);
     bool checkInitialised(const RepoWorkspace &workspace);
     bool loadManifest(const RepoWorkspace &workspace, RepoManifest *manifest);
     bool acceptManifest(const RepoWorkspace &workspace, const QString &filePath, const QString &manifestUrl,
@@ -73,7 +76,9 @@ private:
     // One warning line for each of the project's elements the tool does
     // not carry out (standard error: `list` output stays as it is).
     void warnOfSkippedElements(const RepoProject &project);
-    bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project);
+    // inner: the projects inside this one (ProjectNesting::innerOf).
+    bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project,
+                            const QVector<const RepoProject *> &inner);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
     bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
     // Records that the manifest checkout is up to date now.
@@ -81,7 +86,18 @@ private:
     // It was brought up to date less than kManifestFreshMs ago.
     bool manifestIsFresh(const RepoWorkspace &workspace) const;
     bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources);
-    bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
+    // False with m_error; m_projectRefused tells a refusal of this project
+    // alone (the sync goes on with the others) from a failure.
+    bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force,
+                     const QVector<const RepoProject *> &inner);
+    // The revision commit of project puts nothing at or on the way to an
+    // inner project's place that holds something (refused otherwise).
+    bool leavesRoomForInner(const RepoWorkspace &workspace, const RepoProject &project,
+                            const QVector<const RepoProject *> &inner, const QString &commit);
+    // The project's git leaves the inner projects' places alone: excluded in
+    // its info/exclude.
+    bool excludeInner(const RepoWorkspace &workspace, const RepoProject &project,
+                      const QVector<const RepoProject *> &inner);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     // Makes a repository (what: its kind, for errors) with make() under a
     // temporary name and renames it to place only when it is complete,
@@ -98,4 +114,5 @@ private:
     GitRunner m_git;
     WorkspaceLock m_lock; // held from the first write to the end of the run
     QString m_error; // set by the helpers that return false
+    bool m_projectRefused = false; // see syncProject
 };

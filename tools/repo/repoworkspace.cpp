@@ -3,6 +3,8 @@
 #include "repoproject.h"
 #include "workspacelayout.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -114,6 +116,35 @@ bool RepoWorkspace::placeDiffers(Place place, const RepoProject &project, QStrin
             return true;
     }
     return false;
+}
+
+QByteArray RepoWorkspace::gitFileContent(const RepoProject &project) const
+{
+    return QByteArrayLiteral("gitdir: ") + QDir(checkoutOf(project)).relativeFilePath(gitDirOf(project)).toUtf8()
+         + '\n';
+}
+
+bool RepoWorkspace::hasGitFileOf(const RepoProject &project) const
+{
+    const QString gitFile = checkoutOf(project) + QStringLiteral("/.git");
+    const QFileInfo info(gitFile);
+    QFile file(gitFile);
+    return info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly)
+        && file.readAll() == gitFileContent(project);
+}
+
+bool RepoWorkspace::hasGitDirOf(const RepoProject &project) const
+{
+    const QString gitDir = gitDirOf(project);
+    const QFileInfo objects(gitDir + QStringLiteral("/objects"));
+    const QString store = QFileInfo(objectStoreOf(project) + QStringLiteral("/objects")).canonicalFilePath();
+    return QFileInfo::exists(gitDir + QStringLiteral("/HEAD")) && objects.isSymLink() && !store.isEmpty()
+        && objects.canonicalFilePath() == store;
+}
+
+bool RepoWorkspace::holdsCheckoutOf(const RepoProject &project) const
+{
+    return hasGitFileOf(project) && hasGitDirOf(project);
 }
 
 bool RepoWorkspace::isCheckedOut(const RepoProject &project) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -45,6 +46,18 @@ public:
     // character both have, so that neither lies in the other; false when
     // they do not or it is not known. Cheaper than building the place.
     bool placeDiffers(Place place, const RepoProject &project, QStringView folder) const;
+
+    // What a checkout's .git file holds: "gitdir: " and the path of the
+    // project's git directory, relative, so the workspace can be moved as a
+    // whole.
+    QByteArray gitFileContent(const RepoProject &project) const;
+    // The checkout's .git is a file (not a link) holding gitFileContent.
+    bool hasGitFileOf(const RepoProject &project) const;
+    // The project's git directory exists and its objects are the object
+    // store of the project's name.
+    bool hasGitDirOf(const RepoProject &project) const;
+    // Both: what is at the project's path is that project's own checkout.
+    bool holdsCheckoutOf(const RepoProject &project) const;
 
     // A sync has checked the project out: its checkout and the index in its
     // git directory exist (a first sync that failed before checking out
