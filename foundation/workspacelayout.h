@@ -6,7 +6,7 @@
 //   .repo/manifests/                  the manifest checkout (default.xml, sys_groups/)
 //   .repo/project-objects/<name>.git  a project's object store
 //   .repo/projects/<path>.git         a project's git directory
-//   <path>/                           a project's checkout
+//   <path>/                           a project's checkout, with a .git file
 namespace WorkspaceLayout {
 inline constexpr char kRepoDir[] = ".repo";
 inline constexpr char kManifestsDir[] = "manifests";
@@ -15,6 +15,8 @@ inline constexpr char kCatalogueDir[] = "sys_groups";
 inline constexpr char kObjectsDir[] = "project-objects";
 inline constexpr char kProjectsDir[] = "projects";
 inline constexpr char kGitSuffix[] = ".git";
+// The entry of a checkout (or any git working tree) that names its git directory.
+inline constexpr char kGitDirName[] = ".git";
 // The project name through which `sync` brings the manifest checkout up to date.
 inline constexpr char kManifestProjectName[] = "zqd_resource_manifest";
 } // namespace WorkspaceLayout

@@ -56,7 +56,19 @@ void removeRetrying(const QFileInfo &entry, Remove remove)
         qDebug() << "local copy: cannot delete" << path;
 }
 
-void removeEntry(const QFileInfo &entry)
+// A folder with a ".git" entry of its own: a git working tree.
+bool holdsGitEntry(const QFileInfo &folder)
+{
+    const QFileInfo git(folder.absoluteFilePath() + QLatin1Char('/') + QLatin1String(WorkspaceLayout::kGitDirName));
+    return git.exists() || git.isSymLink();
+}
+
+enum class NestedTrees { Remove, Keep };
+
+// With NestedTrees::Keep, a folder below entry that is a git working tree of
+// its own (another project checked out inside this one, or a repository the
+// user keeps there) is left whole, and so are the folders on the way to it.
+void removeEntry(const QFileInfo &entry, NestedTrees nested = NestedTrees::Remove, bool top = true)
 {
     if (isLink(entry) || entry.isFile()) {
         removeRetrying(entry, [](const QString &path) { return QFile::remove(path); });
@@ -64,11 +76,15 @@ void removeEntry(const QFileInfo &entry)
     }
     if (!entry.isDir())
         return;
+    if (nested == NestedTrees::Keep && !top && holdsGitEntry(entry))
+        return;
     const QFileInfoList entries = QDir(entry.absoluteFilePath())
                                       .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                      | QDir::NoDotAndDotDot);
     for (const QFileInfo &inner : entries)
-        removeEntry(inner);
+        removeEntry(inner, nested, false);
+    if (nested == NestedTrees::Keep && !QDir(entry.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return; // holds a kept working tree
     removeRetrying(entry, [](const QString &path) { return QDir().rmdir(path); });
 }
 
@@ -181,7 +197,11 @@ bool LocalCopy::clear() const
         return false;
     removePath(objectStore());
     removePath(metadata());
-    removePath(checkout());
+    // Projects nest (a layer checked out inside another): their checkouts,
+    // and any repository the user keeps in the checkout, are not this copy.
+    const QFileInfo checkoutInfo(checkout());
+    if (checkoutInfo.exists() || isLink(checkoutInfo))
+        removeEntry(checkoutInfo, NestedTrees::Keep);
     return true;
 }
 

@@ -160,6 +160,35 @@ private slots:
         QVERIFY(QFileInfo(neighbour.checkout() + QStringLiteral("/.git")).isSymLink());
     }
 
+    // Projects nest: clearing the outer one leaves the inner checkout, and a
+    // repository the user keeps inside, as they were.
+    void clearKeepsCheckoutsNestedInside()
+    {
+        makeCopy(QStringLiteral("layers/core"), QStringLiteral("core"));
+        makeCopy(QStringLiteral("layers/core/bitbake"), QStringLiteral("bitbake"));
+        makeFile(root() + QStringLiteral("layers/core/bitbake/mine.txt"), "user's");
+        makeFile(root() + QStringLiteral("layers/core/work/own/.git/HEAD"));
+        makeFile(root() + QStringLiteral("layers/core/work/own/notes.txt"));
+        makeFile(root() + QStringLiteral("layers/core/work/scratch.txt"));
+        const LocalCopy inner(root(), QStringLiteral("layers/core/bitbake"), QStringLiteral("bitbake"));
+        const QStringList innerBefore = treeSnapshot(inner.checkout());
+
+        const LocalCopy outer(root(), QStringLiteral("layers/core"), QStringLiteral("core"));
+        QVERIFY(outer.clear());
+        QVERIFY(gone(outer.objectStore()));
+        QVERIFY(gone(outer.metadata()));
+        QVERIFY(gone(outer.checkout() + QStringLiteral("/README.md")));
+        QVERIFY(gone(outer.checkout() + QStringLiteral("/.git")));
+        QVERIFY(gone(outer.checkout() + QStringLiteral("/work/scratch.txt")));
+        QCOMPARE(treeSnapshot(inner.checkout()), innerBefore);
+        QVERIFY(QFileInfo::exists(inner.objectStore() + QStringLiteral("/objects/ab/cdef")));
+        QVERIFY(QFileInfo::exists(root() + QStringLiteral("layers/core/work/own/notes.txt")));
+
+        // The inner copy itself is cleared as any other.
+        QVERIFY(inner.clear());
+        QVERIFY(gone(inner.checkout()));
+    }
+
     // Path and name from the table below; "@" is the temporary folder. The
     // things they point at exist, so a check that lets one through deletes.
     void clearRefuses_data()
