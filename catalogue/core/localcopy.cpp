@@ -78,12 +78,11 @@ void removeEntry(const QFileInfo &entry, NestedTrees nested = NestedTrees::Remov
         return;
     if (nested == NestedTrees::Keep && !top && holdsGitEntry(entry))
         return;
-    const QFileInfoList entries = QDir(entry.absoluteFilePath())
-                                      .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                     | QDir::NoDotAndDotDot);
-    for (const QFileInfo &inner : entries)
+    constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QDir folder(entry.absoluteFilePath());
+    for (const QFileInfo &inner : folder.entryInfoList(kEverything))
         removeEntry(inner, nested, false);
-    if (nested == NestedTrees::Keep && !QDir(entry.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (nested == NestedTrees::Keep && !folder.isEmpty(kEverything))
         return; // holds a kept working tree
     removeRetrying(entry, [](const QString &path) { return QDir().rmdir(path); });
 }
