@@ -1,10 +1,11 @@
 #include "privatefolder.h"
 
+#include "safefile.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +15,6 @@ namespace {
 constexpr mode_t kPrivateMode = 0700;
 constexpr mode_t kPermissionBits = 07777;
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 } // namespace
 
 PrivateFolder::PrivateFolder(const QString &path)
@@ -26,7 +22,7 @@ PrivateFolder::PrivateFolder(const QString &path)
 {
     const QByteArray native = QFile::encodeName(m_path);
     if (::mkdir(native.constData(), kPrivateMode) != 0 && errno != EEXIST) {
-        m_error = QStringLiteral("cannot create %1: %2").arg(m_path, systemError(errno));
+        m_error = QStringLiteral("cannot create %1: %2").arg(m_path, SafeFile::errorText(errno));
         return;
     }
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -39,12 +35,12 @@ PrivateFolder::PrivateFolder(const QString &path)
         else if (code == ENOTDIR)
             m_error = QStringLiteral("%1 is not a folder").arg(m_path);
         else
-            m_error = QStringLiteral("cannot open %1: %2").arg(m_path, systemError(code));
+            m_error = QStringLiteral("cannot open %1: %2").arg(m_path, SafeFile::errorText(code));
         return;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        m_error = QStringLiteral("cannot examine %1: %2").arg(m_path, systemError(errno));
+        m_error = QStringLiteral("cannot examine %1: %2").arg(m_path, SafeFile::errorText(errno));
     } else if (status.st_uid != ::geteuid()) {
         m_error = QStringLiteral("%1 belongs to another user (uid %2), not to this one (uid %3)")
                       .arg(m_path).arg(status.st_uid).arg(::geteuid());
@@ -54,7 +50,7 @@ PrivateFolder::PrivateFolder(const QString &path)
                            (status.st_mode & S_IWOTH) ? QStringLiteral("other users") : QStringLiteral("its group"))
                       .arg(status.st_mode & kPermissionBits, 4, 8, QLatin1Char('0'));
     } else if ((status.st_mode & kPermissionBits) != kPrivateMode && ::fchmod(fd, kPrivateMode) != 0) {
-        m_error = QStringLiteral("cannot make %1 private: %2").arg(m_path, systemError(errno));
+        m_error = QStringLiteral("cannot make %1 private: %2").arg(m_path, SafeFile::errorText(errno));
     }
     if (!m_error.isEmpty()) {
         ::close(fd);
