@@ -271,9 +271,11 @@ void TestPackageInstaller::checkRunsOnAPrivateCopy()
         auto *file = qobject_cast<QFile *>(package);
         if (!file)
             return false;
-        copyPath = file->fileName();
+        // The copy is reached through its descriptor only; the system
+        // names the file that descriptor is open on.
+        copyPath = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
         checked = file->readAll();
-        copyMode = file->permissions();
+        copyMode = QFile::permissions(copyPath);
         folderMode = QFile::permissions(QFileInfo(copyPath).path());
         *why = QStringLiteral("refused by the test");
         return accepted;
