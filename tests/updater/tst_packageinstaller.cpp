@@ -1,5 +1,6 @@
 #include "entrypath.h"
 #include "installationlayout.h"
+#include "installjournal.h"
 #include "packageinstaller.h"
 #include "testsupport.h"
 #include "updaterecord.h"
@@ -53,6 +54,9 @@ private slots:
     void sizeWithinFreeSpace();
     void checkRunsOnAPrivateCopy_data();
     void checkRunsOnAPrivateCopy();
+    void journalRoundTrip();
+    void damagedJournal_data();
+    void damagedJournal();
 };
 
 void TestPackageInstaller::resolveEntryPath_data()
@@ -297,6 +301,60 @@ void TestPackageInstaller::checkRunsOnAPrivateCopy()
         QVERIFY(installer.errorString().contains(QStringLiteral("refused by the test")));
         QCOMPARE(treeSnapshot(inst.dir), before);
     }
+}
+
+void TestPackageInstaller::journalRoundTrip()
+{
+    InstallJournal journal;
+    journal.phase = InstallJournal::Phase::RollingBack;
+    journal.folders = {{QStringLiteral("文档"), -1}, {QStringLiteral("文档/plug ins"), 0750}};
+    journal.files = {{QStringLiteral("Korvan"), true, 1234, 0x0a1b2c3d},
+                     {QStringLiteral("文档/plug ins/a b.so"), false, 0, 0xffffffff}};
+    const QByteArray text = journalText(journal);
+    QCOMPARE(text, QByteArray("Korvan install journal 1\n"
+                              "phase rolling-back\n"
+                              "folder - \xe6\x96\x87\xe6\xa1\xa3\n"
+                              "folder 0750 \xe6\x96\x87\xe6\xa1\xa3/plug ins\n"
+                              "file kept 1234 0a1b2c3d Korvan\n"
+                              "file added 0 ffffffff \xe6\x96\x87\xe6\xa1\xa3/plug ins/a b.so\n"));
+    InstallJournal read;
+    QVERIFY(parseJournal(text, &read));
+    QCOMPARE(journalText(read), text);
+    QCOMPARE(read.folders.at(1).mode, 0750);
+    QCOMPARE(read.files.at(0).crc, quint32(0x0a1b2c3d));
+}
+
+// Anything but a whole journal is no journal: a recovery never acts on a
+// guess.
+void TestPackageInstaller::damagedJournal_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray head = "Korvan install journal 1\nphase moving\n";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("title only") << QByteArray("Korvan install journal 1\n");
+    QTest::newRow("another version") << QByteArray("Korvan install journal 2\nphase moving\n");
+    QTest::newRow("unknown phase") << QByteArray("Korvan install journal 1\nphase done\n");
+    QTest::newRow("last line cut off") << head + "file kept 1 00000000 a";
+    QTest::newRow("unknown record") << head + "move a b\n";
+    QTest::newRow("folder after a file") << head + "file added 1 00000000 a\nfolder - b\n";
+    QTest::newRow("mode of three digits") << head + "folder 755 a\n";
+    QTest::newRow("mode beyond 07777") << head + "folder 8000 a\n";
+    QTest::newRow("neither kept nor added") << head + "file old 1 00000000 a\n";
+    QTest::newRow("negative size") << head + "file kept -1 00000000 a\n";
+    QTest::newRow("short CRC") << head + "file kept 1 0000000 a\n";
+    QTest::newRow("upper-case CRC") << head + "file kept 1 0000000A a\n";
+    QTest::newRow("empty path") << head + "file kept 1 00000000 \n";
+    QTest::newRow("absolute path") << head + "file kept 1 00000000 /etc/passwd\n";
+    QTest::newRow("parent step") << head + "file kept 1 00000000 a/../../b\n";
+    QTest::newRow("path that is no UTF-8") << head + "file kept 1 00000000 \xff\n";
+    QTest::newRow("control character") << head + "folder - a\rb\n";
+}
+
+void TestPackageInstaller::damagedJournal()
+{
+    QFETCH(QByteArray, text);
+    InstallJournal journal;
+    QVERIFY(!parseJournal(text, &journal));
 }
 
 QTEST_GUILESS_MAIN(TestPackageInstaller)
