@@ -1,5 +1,6 @@
 #include "packageinstaller.h"
 
+#include "entryname.h"
 #include "entrypath.h"
 #include "folderops.h"
 #include "installationlayout.h"
@@ -43,17 +44,58 @@ constexpr quint32 kDosFolderAttribute = 0x10;
 
 constexpr int kBytesPerMiB = 1024 * 1024;
 
-bool isFolderEntry(const QuaZipFileInfo64 &info)
+bool isFolderEntry(const QuaZipFileInfo64 &info, const QString &name)
 {
-    return info.name.endsWith(QLatin1Char('/')) || (info.externalAttr & kDosFolderAttribute)
+    return name.endsWith(QLatin1Char('/')) || (info.externalAttr & kDosFolderAttribute)
            || ((info.externalAttr >> 16) & kUnixFileTypeMask) == kUnixFolderType;
 }
 
 // The folder entry that names the installation itself, as
 // `bsdtar --format zip` writes it first: nothing to create, so it is skipped.
-bool isInstallationItself(const QuaZipFileInfo64 &info)
+bool isInstallationItself(const QuaZipFileInfo64 &info, const QString &name)
 {
-    return (info.name == QLatin1String("./") || info.name == QLatin1String(".")) && isFolderEntry(info);
+    return (name == QLatin1String("./") || name == QLatin1String(".")) && isFolderEntry(info, name);
+}
+
+// The compression methods minizip unpacks.
+constexpr quint16 kStored = 0;
+constexpr quint16 kDeflated = 8;
+// The general purpose flag of an encrypted entry.
+constexpr quint16 kEncryptedFlag = 0x0001;
+
+// The name of a compression method of the ZIP format (APPNOTE 4.4.5).
+QString methodName(quint16 method)
+{
+    struct Method
+    {
+        quint16 id;
+        const char *name;
+    };
+    static const Method methods[] = {
+        {1, "Shrink"},  {6, "Implode"},    {9, "Deflate64"}, {10, "PKWARE DCL Implode"},
+        {12, "BZIP2"},  {14, "LZMA"},      {18, "IBM TERSE"}, {19, "IBM LZ77"},
+        {93, "Zstandard"}, {94, "MP3"},    {95, "XZ"},       {96, "JPEG"},
+        {97, "WavPack"}, {98, "PPMd"},     {99, "AES encryption"},
+    };
+    for (const Method &known : methods) {
+        if (known.id == method)
+            return QLatin1String(known.name);
+    }
+    return QStringLiteral("an unknown method");
+}
+
+// The entry's name and extra field as the archive holds them.
+bool rawEntry(QuaZip &zip, QByteArray *name, QByteArray *extra)
+{
+    unz_file_info64 info {};
+    unzFile file = zip.getUnzFile();
+    if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    name->resize(int(info.size_filename));
+    extra->resize(int(info.size_file_extra));
+    return unzGetCurrentFileInfo64(file, &info, name->data(), uLong(name->size()), extra->data(),
+                                   uLong(extra->size()), nullptr, 0)
+           == UNZ_OK;
 }
 
 QByteArray native(const QString &path)
@@ -371,11 +413,17 @@ bool PackageInstaller::forEachEntry(QIODevice *package, const QString &packagePa
                         .arg(packagePath).arg(zip.getZipError()));
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+        QByteArray rawName;
+        QByteArray extra;
+        if (!zip.getCurrentFileInfo(&info) || !rawEntry(zip, &rawName, &extra))
             return fail(QStringLiteral("cannot read an entry of %1").arg(packagePath));
-        if (isInstallationItself(info))
+        const QString name = EntryName::decode(rawName, info.flags, extra);
+        if (name.isNull())
+            return fail(QStringLiteral("refused %1: the entry name \"%2\" is neither UTF-8 nor GBK")
+                            .arg(packagePath, QString::fromLatin1(rawName.toPercentEncoding("/"))));
+        if (isInstallationItself(info, name))
             continue;
-        if (!visit(zip, info))
+        if (!visit(zip, info, name))
             return false;
     }
     if (zip.getZipError() != UNZ_OK)
@@ -387,14 +435,49 @@ bool PackageInstaller::forEachEntry(QIODevice *package, const QString &packagePa
 bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePath)
 {
     quint64 unpackedSize = 0;
-    const bool listed = forEachEntry(package, packagePath, [&](QuaZip &, const QuaZipFileInfo64 &info) {
-        const QString resolved = resolveEntryPath(m_root, info.name);
+    // Every path the package names, a file's folders included, and the entry
+    // that named it first: no entry is ever installed over another.
+    struct Named
+    {
+        QString entryName;
+        bool isDir;
+    };
+    QHash<QString, Named> named;
+    const auto claim = [&](const QString &path, bool isDir, const QString &entryName) {
+        const auto it = named.constFind(path);
+        if (it == named.constEnd()) {
+            named.insert(path, {entryName, isDir});
+            return true;
+        }
+        if (isDir && it->isDir)
+            return true;
+        return fail(QStringLiteral("refused %1: the entries \"%2\" and \"%3\" both name %4")
+                        .arg(packagePath, it->entryName, entryName, path));
+    };
+    const bool listed = forEachEntry(package, packagePath, [&](QuaZip &, const QuaZipFileInfo64 &info,
+                                                                const QString &name) {
+        const QString resolved = resolveEntryPath(m_root, name);
         if (resolved.isNull())
-            return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, info.name));
+            return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, name));
         if (info.isSymbolicLink())
-            return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, info.name));
-        m_entries.append({resolved.mid(m_root.size()), info.name.endsWith(QLatin1Char('/')),
-                          info.getPermissions(), info.uncompressedSize, info.crc});
+            return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, name));
+        const bool isDir = name.endsWith(QLatin1Char('/'));
+        if (!isDir && info.method != kStored && info.method != kDeflated)
+            return fail(QStringLiteral("refused %1: \"%2\" is compressed with %3 (method %4), which is not "
+                                       "supported; only stored and deflated entries are")
+                            .arg(packagePath, name, methodName(info.method))
+                            .arg(info.method));
+        if (!isDir && (info.flags & kEncryptedFlag))
+            return fail(QStringLiteral("refused %1: \"%2\" is encrypted").arg(packagePath, name));
+        const QString relative = resolved.mid(m_root.size());
+        const QStringList steps = relative.split(QLatin1Char('/'));
+        for (int i = 1; i < steps.size(); ++i) {
+            if (!claim(steps.mid(0, i).join(QLatin1Char('/')), true, name))
+                return false;
+        }
+        if (!claim(relative, isDir, name))
+            return false;
+        m_entries.append({relative, isDir, info.getPermissions(), info.uncompressedSize, info.crc});
         // Unpacking stops at the declared size of an entry (more data fails its
         // check), so the declared sizes bound what is written.
         unpackedSize += info.uncompressedSize;
@@ -439,7 +522,7 @@ bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, int
         return fail(QStringLiteral("cannot unpack: %1").arg(SafeFile::errorText(errno)));
     int index = 0;
     QByteArray block(int(kCopyBlockBytes), Qt::Uninitialized);
-    const bool staged = forEachEntry(package, packagePath, [&](QuaZip &zip, const QuaZipFileInfo64 &) {
+    const bool staged = forEachEntry(package, packagePath, [&](QuaZip &zip, const QuaZipFileInfo64 &, const QString &) {
         if (index >= m_entries.size())
             return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
         const Entry &entry = m_entries.at(index++);

@@ -29,10 +29,14 @@ struct QuaZipFileInfo64;
 // updateSizeLimit() of the free space is refused before it is copied. The
 // check (see setCheck) runs on the copy before anything else.
 //
-// Every entry is checked before anything is written. A folder entry "." or
-// "./" (the installation itself, as `bsdtar --format zip` writes it first) is
-// skipped. The package is refused whole when an entry name is unsafe (see
-// resolveEntryPath), an entry is a symbolic link, an entry's destination
+// Every entry is checked before anything is written. Names are read as their
+// maker meant them (see EntryName: UTF-8, or GBK from a Chinese Windows). A
+// folder entry "." or "./" (the installation itself, as `bsdtar --format zip`
+// writes it first) is skipped. The package is refused whole when an entry
+// name cannot be read or is unsafe (see resolveEntryPath), two entries name
+// the same file (or a file and a folder the same path), a file entry is
+// compressed with a method other than stored and deflated (Deflate64 or LZMA,
+// say) or encrypted, an entry is a symbolic link, an entry's destination
 // passes through a symbolic link that already exists in the installation
 // (or, for a folder entry, is one), or the entries together unpack to more
 // than updateSizeLimit() of the free space of the installation's file system
@@ -104,10 +108,11 @@ private:
     bool recoverStaging(int stagingFd, const QString &name);
     void restoreMissingNames(int stagingFd, const QString &name);
     bool copyPackage(const QString &packagePath, int stagingFd, QFile *copy);
-    // Calls visit for every entry of the package in archive order, the
-    // installation's own folder entry skipped, while visit returns true;
-    // false when the package cannot be read or visit returned false.
-    using EntryVisitor = std::function<bool(QuaZip &zip, const QuaZipFileInfo64 &info)>;
+    // Calls visit for every entry of the package in archive order, with its
+    // name as its maker meant it (EntryName), the installation's own folder
+    // entry skipped, while visit returns true; false when the package cannot
+    // be read, a name cannot be read or visit returned false.
+    using EntryVisitor = std::function<bool(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &name)>;
     bool forEachEntry(QIODevice *package, const QString &packagePath, const EntryVisitor &visit);
     bool readEntries(QIODevice *package, const QString &packagePath);
     bool checkDestination(const Entry &entry, const QString &packagePath);
