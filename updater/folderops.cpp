@@ -24,37 +24,23 @@ QByteArray native(const QString &name)
     return QFile::encodeName(name);
 }
 
-// Closes a descriptor when it goes out of scope.
-class Closer
+// Reads the file fd from where it stands to its end, a block at a time,
+// handing each to take while take returns true.
+template<typename Take>
+bool readBlocks(int fd, Take take)
 {
-public:
-    explicit Closer(int fd) : m_fd(fd) {}
-    ~Closer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Closer(const Closer &) = delete;
-    Closer &operator=(const Closer &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+    QByteArray block(int(kBlockBytes), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), size_t(block.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
             return false;
-        }
-        data += written;
-        size -= written;
+        if (got == 0)
+            return true;
+        if (!take(block.constData(), qint64(got)))
+            return false;
     }
-    return true;
 }
 
 // The names in the folder fd, "." and ".." left out; fd stays open.
@@ -93,13 +79,34 @@ void collectFiles(int fd, const QString &prefix, QStringList *files)
             *files << prefix + name;
             continue;
         }
-        const Closer sub(openFolder(fd, name));
+        const Descriptor sub(openFolder(fd, name));
         if (sub.fd() >= 0)
             collectFiles(sub.fd(), prefix + name + QLatin1Char('/'), files);
     }
 }
 
 } // namespace
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+Descriptor::~Descriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 bool makeFolders(int dirFd, const QString &path)
 {
@@ -140,7 +147,7 @@ bool removeTree(int dirFd, const QString &name)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
-    const Closer folder(openFolder(dirFd, name));
+    const Descriptor folder(openFolder(dirFd, name));
     if (folder.fd() < 0)
         return false;
     QStringList names;
@@ -155,7 +162,7 @@ bool removeTree(int dirFd, const QString &name)
 QStringList listFiles(int dirFd, const QString &name)
 {
     QStringList files;
-    const Closer folder(openFolder(dirFd, name));
+    const Descriptor folder(openFolder(dirFd, name));
     if (folder.fd() >= 0)
         collectFiles(folder.fd(), QString(), &files);
     return files;
@@ -176,7 +183,7 @@ QStringList entriesStartingWith(int dirFd, const QString &prefix)
 
 bool writeSynced(int dirFd, const QString &name, const QByteArray &data)
 {
-    const Closer file(SafeFile::open(dirFd, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    const Descriptor file(SafeFile::open(dirFd, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
     return file.fd() >= 0 && writeAll(file.fd(), data.constData(), data.size()) && ::fsync(file.fd()) == 0;
 }
 
@@ -192,78 +199,51 @@ bool syncFileSystem(int dirFd)
 
 bool syncFolder(const QString &path)
 {
-    const Closer folder(openFolder(AT_FDCWD, path));
+    const Descriptor folder(openFolder(AT_FDCWD, path));
     return folder.fd() >= 0 && ::fsync(folder.fd()) == 0;
 }
 
 bool readAll(int dirFd, const QString &name, qint64 maxBytes, QByteArray *data)
 {
-    const Closer file(SafeFile::open(dirFd, name, O_RDONLY));
-    if (file.fd() < 0)
-        return false;
+    const Descriptor file(SafeFile::open(dirFd, name, O_RDONLY));
     data->clear();
-    QByteArray block(int(kBlockBytes), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(file.fd(), block.data(), size_t(block.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        if (data->size() + got > maxBytes) {
+    return file.fd() >= 0 && readBlocks(file.fd(), [&](const char *block, qint64 size) {
+        if (data->size() + size > maxBytes) {
             errno = EFBIG;
             return false;
         }
-        data->append(block.constData(), int(got));
-    }
+        data->append(block, int(size));
+        return true;
+    });
 }
 
 bool contentIs(int dirFd, const QString &name, quint64 size, quint32 crc)
 {
-    const Closer file(SafeFile::open(dirFd, name, O_RDONLY));
+    const Descriptor file(SafeFile::open(dirFd, name, O_RDONLY));
     struct stat status {};
     if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || quint64(status.st_size) != size)
         return false;
     QuaCrc32 sum;
-    QByteArray block(int(kBlockBytes), Qt::Uninitialized);
     quint64 read = 0;
-    for (;;) {
-        const ssize_t got = ::read(file.fd(), block.data(), size_t(block.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
+    const bool complete = readBlocks(file.fd(), [&](const char *block, qint64 got) {
         read += quint64(got);
-        sum.update(QByteArray::fromRawData(block.constData(), int(got)));
-    }
-    return read == size && sum.value() == crc;
+        sum.update(QByteArray::fromRawData(block, int(got)));
+        return true;
+    });
+    return complete && read == size && sum.value() == crc;
 }
 
 bool copyFile(const QString &from, int dirFd, const QString &name)
 {
-    const Closer source(SafeFile::open(AT_FDCWD, from, O_RDONLY));
+    const Descriptor source(SafeFile::open(AT_FDCWD, from, O_RDONLY));
     struct stat status {};
     if (source.fd() < 0 || ::fstat(source.fd(), &status) != 0)
         return false;
-    const Closer copy(SafeFile::open(dirFd, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
-    if (copy.fd() < 0)
-        return false;
-    QByteArray block(int(kBlockBytes), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(source.fd(), block.data(), size_t(block.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        if (!writeAll(copy.fd(), block.constData(), got))
-            return false;
-    }
-    return ::fchmod(copy.fd(), status.st_mode & 07777) == 0 && ::fsync(copy.fd()) == 0;
+    const Descriptor copy(SafeFile::open(dirFd, name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    return copy.fd() >= 0
+           && readBlocks(source.fd(),
+                         [&](const char *block, qint64 size) { return writeAll(copy.fd(), block, size); })
+           && ::fchmod(copy.fd(), status.st_mode & 07777) == 0 && ::fsync(copy.fd()) == 0;
 }
 
 } // namespace FolderOps

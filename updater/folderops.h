@@ -13,6 +13,20 @@
 // the installation. False means failed, with errno as the system left it.
 namespace FolderOps {
 
+// An open descriptor, closed when the object goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor();
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 // Makes every missing folder of path (mode 0700), each step checked to be a
 // folder, not a link.
 bool makeFolders(int dirFd, const QString &path);
@@ -33,6 +47,9 @@ QStringList listFiles(int dirFd, const QString &name);
 
 // The names in the folder dirFd that start with prefix.
 QStringList entriesStartingWith(int dirFd, const QString &prefix);
+
+// Writes size bytes of data to fd, however many calls that takes.
+bool writeAll(int fd, const char *data, qint64 size);
 
 // Writes data as a new file name (replacing nothing) and syncs it.
 bool writeSynced(int dirFd, const QString &name, const QByteArray &data);

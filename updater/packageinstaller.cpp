@@ -125,23 +125,7 @@ mode_t modeOf(QFile::Permissions permissions)
     return mode;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+using FolderOps::Descriptor;
 
 // Removes a staging folder: its journal first, so that a removal cut off
 // leaves nothing but a leftover to remove.
@@ -549,13 +533,8 @@ bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, int
                 return fail(damaged.arg(entry.relativePath));
             if (got == 0)
                 break;
-            for (qint64 done = 0; done < got;) {
-                const ssize_t written = ::write(out.fd(), block.constData() + done, size_t(got - done));
-                if (written < 0 && errno != EINTR)
-                    return fail(QStringLiteral("cannot unpack %1: %2")
-                                    .arg(entry.relativePath, SafeFile::errorText(errno)));
-                done += qMax<ssize_t>(written, 0);
-            }
+            if (!FolderOps::writeAll(out.fd(), block.constData(), got))
+                return fail(QStringLiteral("cannot unpack %1: %2").arg(entry.relativePath, SafeFile::errorText(errno)));
         }
         // The CRC is checked once the entry has been read to its end.
         in.close();

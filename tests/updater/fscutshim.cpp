@@ -140,34 +140,38 @@ KORVAN_FSCUT_OPEN(open64)
 KORVAN_FSCUT_OPENAT(openat)
 KORVAN_FSCUT_OPENAT(openat64)
 
-int creat(const char *path, mode_t mode)
-{
-    entering("create", path);
-    return next<int (*)(const char *, mode_t)>("creat")(path, mode);
-}
+// The calls of one shape: a path and a mode, one path, two paths.
+#define KORVAN_FSCUT_PATH_MODE(name, kind)                                                                 \
+    int name(const char *path, mode_t mode)                                                                \
+    {                                                                                                      \
+        entering(kind, path);                                                                              \
+        return next<int (*)(const char *, mode_t)>(#name)(path, mode);                                     \
+    }
+#define KORVAN_FSCUT_PATH(name, kind)                                                                      \
+    int name(const char *path)                                                                             \
+    {                                                                                                      \
+        entering(kind, path);                                                                              \
+        return next<int (*)(const char *)>(#name)(path);                                                   \
+    }
+#define KORVAN_FSCUT_TWO_PATHS(name, kind)                                                                 \
+    int name(const char *from, const char *to)                                                             \
+    {                                                                                                      \
+        entering(kind, from, to);                                                                          \
+        return next<int (*)(const char *, const char *)>(#name)(from, to);                                 \
+    }
 
-int creat64(const char *path, mode_t mode)
-{
-    entering("create", path);
-    return next<int (*)(const char *, mode_t)>("creat64")(path, mode);
-}
-
-int mkdir(const char *path, mode_t mode)
-{
-    entering("mkdir", path);
-    return next<int (*)(const char *, mode_t)>("mkdir")(path, mode);
-}
+KORVAN_FSCUT_PATH_MODE(creat, "create")
+KORVAN_FSCUT_PATH_MODE(creat64, "create")
+KORVAN_FSCUT_PATH_MODE(mkdir, "mkdir")
+KORVAN_FSCUT_PATH(unlink, "unlink")
+KORVAN_FSCUT_PATH(rmdir, "rmdir")
+KORVAN_FSCUT_TWO_PATHS(rename, "rename")
+KORVAN_FSCUT_TWO_PATHS(link, "link")
 
 int mkdirat(int dirFd, const char *path, mode_t mode)
 {
     entering("mkdir", path);
     return next<int (*)(int, const char *, mode_t)>("mkdirat")(dirFd, path, mode);
-}
-
-int rename(const char *from, const char *to)
-{
-    entering("rename", from, to);
-    return next<int (*)(const char *, const char *)>("rename")(from, to);
 }
 
 int renameat(int fromFd, const char *from, int toFd, const char *to)
@@ -181,12 +185,6 @@ int renameat2(int fromFd, const char *from, int toFd, const char *to, unsigned i
     entering("rename", from, to);
     return next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2")(fromFd, from, toFd, to,
                                                                                          flags);
-}
-
-int link(const char *from, const char *to)
-{
-    entering("link", from, to);
-    return next<int (*)(const char *, const char *)>("link")(from, to);
 }
 
 int linkat(int fromFd, const char *from, int toFd, const char *to, int flags)
@@ -207,22 +205,10 @@ int symlinkat(const char *target, int dirFd, const char *path)
     return next<int (*)(const char *, int, const char *)>("symlinkat")(target, dirFd, path);
 }
 
-int unlink(const char *path)
-{
-    entering("unlink", path);
-    return next<int (*)(const char *)>("unlink")(path);
-}
-
 int unlinkat(int dirFd, const char *path, int flags)
 {
     entering((flags & AT_REMOVEDIR) ? "rmdir" : "unlink", path);
     return next<int (*)(int, const char *, int)>("unlinkat")(dirFd, path, flags);
-}
-
-int rmdir(const char *path)
-{
-    entering("rmdir", path);
-    return next<int (*)(const char *)>("rmdir")(path);
 }
 
 } // extern "C"
