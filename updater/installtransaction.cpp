@@ -61,13 +61,6 @@ bool InstallTransaction::writeJournal(InstallJournal::Phase phase)
     return true;
 }
 
-bool InstallTransaction::dropJournal()
-{
-    if (::unlinkat(m_stagingFd, kJournalName, 0) != 0 && errno != ENOENT)
-        return fail(QStringLiteral("cannot remove the journal: %1").arg(SafeFile::errorText(errno)));
-    return FolderOps::syncFolder(m_stagingFd);
-}
-
 bool InstallTransaction::isStaged(const QString &path) const
 {
     return FolderOps::exists(m_stagingFd, staged(path));
@@ -166,6 +159,11 @@ bool InstallTransaction::fail(const QString &reason)
 {
     m_error = reason;
     return false;
+}
+
+bool removeJournal(int stagingFd)
+{
+    return (::unlinkat(stagingFd, kJournalName, 0) == 0 || errno == ENOENT) && FolderOps::syncFolder(stagingFd);
 }
 
 bool readJournal(int stagingFd, InstallJournal *journal, QString *unreadable)

@@ -47,10 +47,6 @@ public:
     // staging folder must then stay, it holds the only copy.
     bool rollBack();
 
-    // Removes the journal and makes that durable: what is left of the staging
-    // folder is then nothing but a leftover to remove.
-    bool dropJournal();
-
     QString errorString() const { return m_error; }
 
 private:
@@ -63,6 +59,11 @@ private:
     InstallJournal m_journal;
     QString m_error;
 };
+
+// Removes the journal of the staging folder stagingFd and makes that
+// durable: what is left of the folder is then nothing but a leftover to
+// remove, whenever its removal is cut off.
+bool removeJournal(int stagingFd);
 
 // Reads the journal in the staging folder stagingFd: false when there is
 // none. A journal that exists but cannot be read or parsed is reported in

@@ -131,8 +131,7 @@ using FolderOps::Descriptor;
 // leaves nothing but a leftover to remove.
 bool removeStaging(int tempFd, const QString &name, int stagingFd)
 {
-    InstallTransaction(QString(), stagingFd, {}).dropJournal();
-    return FolderOps::removeTree(tempFd, name);
+    return (stagingFd < 0 || removeJournal(stagingFd)) && FolderOps::removeTree(tempFd, name);
 }
 
 // The staging folder of one run, in temp/; removed with the object unless
