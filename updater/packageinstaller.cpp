@@ -204,32 +204,29 @@ void PackageInstaller::setCheck(Check check)
     m_check = std::move(check);
 }
 
-bool PackageInstaller::recover()
+bool PackageInstaller::lock(const PrivateFolder &temp)
 {
-    m_error.clear();
-    const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
+    // One run at a time: a second one waits here until the first has ended.
     if (!temp.isValid())
         return fail(QStringLiteral("temp folder refused: %1").arg(temp.errorString()));
     if (::flock(temp.descriptor(), LOCK_EX) != 0)
         return fail(QStringLiteral("cannot lock %1: %2").arg(temp.path(), SafeFile::errorText(errno)));
-    return recoverLeftovers(temp.descriptor());
+    return true;
+}
+
+bool PackageInstaller::recover()
+{
+    m_error.clear();
+    const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
+    return lock(temp) && recoverLeftovers(temp.descriptor());
 }
 
 QStringList PackageInstaller::install(const QString &packagePath)
 {
     m_error.clear();
     m_entries.clear();
-    // One run at a time: a second one waits here until the first has ended.
     const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
-    if (!temp.isValid()) {
-        fail(QStringLiteral("temp folder refused: %1").arg(temp.errorString()));
-        return {};
-    }
-    if (::flock(temp.descriptor(), LOCK_EX) != 0) {
-        fail(QStringLiteral("cannot lock %1: %2").arg(temp.path(), SafeFile::errorText(errno)));
-        return {};
-    }
-    if (!recoverLeftovers(temp.descriptor()))
+    if (!lock(temp) || !recoverLeftovers(temp.descriptor()))
         return {};
 
     StagingFolder work(temp.descriptor());

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class PrivateFolder;
 class QuaZip;
 struct QuaZipFileInfo64;
 
@@ -104,6 +105,8 @@ private:
         quint32 crc = 0;                // declared
     };
 
+    // Checks temp/ and holds it locked while it stays open.
+    bool lock(const PrivateFolder &temp);
     bool recoverLeftovers(int tempFd);
     bool recoverStaging(int stagingFd, const QString &name);
     void restoreMissingNames(int stagingFd, const QString &name);
