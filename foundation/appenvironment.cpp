@@ -2,6 +2,7 @@
 
 #include "deployment.h"
 #include "platform.h"
+#include "privatefolder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -25,7 +26,6 @@ void initKorvanResources()
 
 namespace {
 
-const char *const kWorkingFolders[] = {kTempDirName};
 constexpr char kStyleSheetPath[] = ":/resources/css/%1.css";
 constexpr char kStyleSheetName[] = "default";
 
@@ -90,11 +90,12 @@ void initAppEnvironment(const QString &appDir)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
 
     const QString dir = Platform::withTrailingSlash(QDir::fromNativeSeparators(appDir));
-    for (const char *name : kWorkingFolders) {
-        const QString path = dir + QLatin1String(name);
-        if (!QDir(path).exists())
-            QDir().mkpath(path); // a folder that cannot be made is ignored
-    }
+    // The update package and the updater's work go into temp/, which only
+    // this user may reach. One that is refused stays as it is; updates then
+    // fail (Update refuses it too), the rest of the program is not affected.
+    const PrivateFolder temp(dir + QLatin1String(kTempDirName));
+    if (!temp.isValid())
+        qDebug().noquote() << QStringLiteral("temp folder refused: %1").arg(temp.errorString());
 
     setInstallationPaths(dir);
 

@@ -21,8 +21,9 @@ inline constexpr char kKeyHightColor[] = "HightColor";
 inline constexpr char kKeySuperAdminName[] = "SuperAdminName";
 
 // Start-up preparation for the executable's own directory: UTF-8 locale codec,
-// the temp folder, the directory globals, config.ini, deploy.ini, the settings
-// and the style sheet. Runs once, before any window exists.
+// the temp folder (private to the user, see PrivateFolder), the directory
+// globals, config.ini, deploy.ini, the settings and the style sheet. Runs
+// once, before any window exists.
 void initAppEnvironment();
 // The same for an installation directory given explicitly (tests run on
 // temporary installations).

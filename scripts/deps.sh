@@ -26,6 +26,8 @@ packages=(
   openssl
   # tests only: makes an update package as `bsdtar --format zip` does (bsdtar)
   libarchive-tools
+  # tests only: Info-ZIP's zip, which writes GBK names as their bytes
+  zip
   xvfb xauth fonts-wqy-microhei
   # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh)
   pv xdotool imagemagick

@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
 
     applyApplicationIdentity();
     initAppEnvironment();
+    // Before any window: the files of an update that was cut off come whole first.
+    finishInterruptedUpdate(g_appDirPath);
     CertTrust::trustDeploymentAuthorities(g_appDirPath);
     refreshAutoStart();
     // Qt's requests and, once started, the web engine's use the

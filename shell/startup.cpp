@@ -2,15 +2,21 @@
 
 #include "appenvironment.h"
 #include "fontfallback.h"
+#include "installationlayout.h"
+#include "platform.h"
 #include "programversion.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr char kQtCatalogue[] = "qt";
@@ -47,6 +53,34 @@ bool installQtTranslations()
         return false;
     }
     return true;
+}
+
+bool finishInterruptedUpdate(const QString &appDirPath)
+{
+    const QString dir = Platform::withTrailingSlash(appDirPath);
+    const QStringList names = QDir(dir + QLatin1String(kTempDirName))
+                                  .entryList({QLatin1String(kStagingPrefix) + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    if (std::none_of(names.cbegin(), names.cend(), isStagingFolderName))
+        return false;
+
+    const QString updater = dir + Platform::executableName(QLatin1String(Platform::kUpdaterProgram));
+    qDebug().noquote() << "an update was cut off; finishing or rolling it back with" << updater;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(dir);
+    process.start(updater, {QLatin1String(kUpdaterRecoverOption)});
+    if (!process.waitForStarted()) {
+        qDebug().noquote() << "cannot start" << updater << ":" << process.errorString();
+        return false;
+    }
+    if (!process.waitForFinished(kRecoveryTimeoutMs)) {
+        qDebug().noquote() << updater << "did not end in time; the next start takes the update up again";
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit;
 }
 
 QString instanceId(const QString &appDirPath)

@@ -35,6 +35,15 @@ void applyApplicationIdentity();
 // then speaks English.
 bool installQtTranslations();
 
+// An update that was cut off (a staging folder of Update's left in temp/)
+// is finished or rolled back before the program shows a window: the program
+// runs Update in appDirPath with the one argument kUpdaterRecoverOption and
+// waits for it, at most kRecoveryTimeoutMs (a recovery cut off in turn is
+// taken up again at the next start). Nothing is run when temp/ holds no
+// staging folder. True when Update ran to its end.
+bool finishInterruptedUpdate(const QString &appDirPath);
+inline constexpr int kRecoveryTimeoutMs = 120000;
+
 // The installation directory (as applicationDirPath gives it) + "/korvan",
 // with every "/" removed: C:/Tools/App gives C:ToolsAppkorvan.
 QString instanceId(const QString &appDirPath);

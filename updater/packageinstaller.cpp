@@ -1,102 +1,190 @@
 #include "packageinstaller.h"
 
+#include "entryname.h"
 #include "entrypath.h"
+#include "folderops.h"
 #include "installationlayout.h"
+#include "installtransaction.h"
 #include "platform.h"
+#include "privatefolder.h"
+#include "safefile.h"
 #include "updatesizelimit.h"
 
-#include <JlCompress.h>
 #include <quazip.h>
+#include <quazipfile.h>
 #include <quazipfileinfo.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Name pattern of the staging folder inside the installation's temp folder.
-constexpr char kStagingTemplate[] = "update-XXXXXX";
 constexpr char kPackageCopyName[] = "package.zip";
+constexpr char kNewFolder[] = "new/";
+constexpr char kOldFolder[] = "old/";
 constexpr qint64 kCopyBlockBytes = 1024 * 1024;
+constexpr int kStagingNameAttempts = 100;
+constexpr char kStagingNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// A staged file whose entry carries no mode: the mode a new file gets (the
+// umask applies), unless it replaces one.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPrivateFileMode = 0600;
 
 constexpr quint32 kUnixFileTypeMask = 0170000;
 constexpr quint32 kUnixFolderType = 0040000;
 constexpr quint32 kDosFolderAttribute = 0x10;
 
-bool isFolderEntry(const QuaZipFileInfo64 &info)
+constexpr int kBytesPerMiB = 1024 * 1024;
+
+bool isFolderEntry(const QuaZipFileInfo64 &info, const QString &name)
 {
-    return info.name.endsWith(QLatin1Char('/')) || (info.externalAttr & kDosFolderAttribute)
+    return name.endsWith(QLatin1Char('/')) || (info.externalAttr & kDosFolderAttribute)
            || ((info.externalAttr >> 16) & kUnixFileTypeMask) == kUnixFolderType;
 }
 
 // The folder entry that names the installation itself, as
 // `bsdtar --format zip` writes it first: nothing to create, so it is skipped.
-bool isInstallationItself(const QuaZipFileInfo64 &info)
+bool isInstallationItself(const QuaZipFileInfo64 &info, const QString &name)
 {
-    return (info.name == QLatin1String("./") || info.name == QLatin1String(".")) && isFolderEntry(info);
+    return (name == QLatin1String("./") || name == QLatin1String(".")) && isFolderEntry(info, name);
 }
 
-std::filesystem::path nativePath(const QString &path)
+// The compression methods minizip unpacks.
+constexpr quint16 kStored = 0;
+constexpr quint16 kDeflated = 8;
+// The general purpose flag of an encrypted entry.
+constexpr quint16 kEncryptedFlag = 0x0001;
+
+// The name of a compression method of the ZIP format (APPNOTE 4.4.5).
+QString methodName(quint16 method)
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+    struct Method
+    {
+        quint16 id;
+        const char *name;
+    };
+    static const Method methods[] = {
+        {1, "Shrink"},  {6, "Implode"},    {9, "Deflate64"}, {10, "PKWARE DCL Implode"},
+        {12, "BZIP2"},  {14, "LZMA"},      {18, "IBM TERSE"}, {19, "IBM LZ77"},
+        {93, "Zstandard"}, {94, "MP3"},    {95, "XZ"},       {96, "JPEG"},
+        {97, "WavPack"}, {98, "PPMd"},     {99, "AES encryption"},
+    };
+    for (const Method &known : methods) {
+        if (known.id == method)
+            return QLatin1String(known.name);
+    }
+    return QStringLiteral("an unknown method");
 }
 
-// Unlike QFile::rename, replaces an existing file at `to`, in one step.
-bool renameReplacing(const QString &from, const QString &to, QString *error)
+// The entry's name and extra field as the archive holds them.
+bool rawEntry(QuaZip &zip, QByteArray *name, QByteArray *extra)
 {
-    std::error_code code;
-    std::filesystem::rename(nativePath(from), nativePath(to), code);
-    if (code && error)
-        *error = QStringLiteral("cannot move %1 to %2: %3")
-                     .arg(from, to, QString::fromLocal8Bit(code.message().c_str()));
-    return !code;
-}
-
-bool exists(const QFileInfo &info)
-{
-    // exists() follows links; a dangling link is still something in the way.
-    return info.exists() || info.isSymLink();
-}
-
-// mkpath that remembers each folder it made, so that a failed installation
-// can take them away again.
-bool createFolders(const QString &path, QStringList *created)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    if (exists(info))
+    unz_file_info64 info {};
+    unzFile file = zip.getUnzFile();
+    if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
-    const QString parent = info.path();
-    if (parent != path && !createFolders(parent, created))
-        return false;
-    if (!QDir().mkdir(path))
-        return false;
-    created->append(path);
-    return true;
+    name->resize(int(info.size_filename));
+    extra->resize(int(info.size_file_extra));
+    return unzGetCurrentFileInfo64(file, &info, name->data(), uLong(name->size()), extra->data(),
+                                   uLong(extra->size()), nullptr, 0)
+           == UNZ_OK;
 }
 
-void removeCreatedFolders(const QStringList &created)
+QByteArray native(const QString &path)
 {
-    for (auto it = created.crbegin(); it != created.crend(); ++it)
-        QDir().rmdir(*it);
+    return QFile::encodeName(path);
 }
 
-// A folder's owner may always list, change and enter it: a package that
-// locked a folder would stop the next update.
-constexpr QFile::Permissions kFolderOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+mode_t modeOf(QFile::Permissions permissions)
+{
+    struct Bit
+    {
+        QFile::Permissions permissions;
+        mode_t mode;
+    };
+    static const Bit bits[] = {
+        {QFile::ReadOwner | QFile::ReadUser, S_IRUSR}, {QFile::WriteOwner | QFile::WriteUser, S_IWUSR},
+        {QFile::ExeOwner | QFile::ExeUser, S_IXUSR},   {QFile::ReadGroup, S_IRGRP},
+        {QFile::WriteGroup, S_IWGRP},                  {QFile::ExeGroup, S_IXGRP},
+        {QFile::ReadOther, S_IROTH},                   {QFile::WriteOther, S_IWOTH},
+        {QFile::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const Bit &bit : bits) {
+        if (permissions & bit.permissions)
+            mode |= bit.mode;
+    }
+    return mode;
+}
 
-constexpr int kBytesPerMiB = 1024 * 1024;
+using FolderOps::Descriptor;
+
+// Removes a staging folder: its journal first, so that a removal cut off
+// leaves nothing but a leftover to remove.
+bool removeStaging(int tempFd, const QString &name, int stagingFd)
+{
+    return (stagingFd < 0 || removeJournal(stagingFd)) && FolderOps::removeTree(tempFd, name);
+}
+
+// The staging folder of one run, in temp/; removed with the object unless
+// kept (it then holds the only copy of files that could not be put back).
+class StagingFolder
+{
+public:
+    explicit StagingFolder(int tempFd)
+        : m_tempFd(tempFd)
+    {
+        for (int attempt = 0; attempt < kStagingNameAttempts; ++attempt) {
+            QString name = QLatin1String(kStagingPrefix);
+            for (int i = 0; i < kStagingSuffixLength; ++i)
+                name += QLatin1Char(kStagingNameLetters[QRandomGenerator::global()->bounded(
+                    int(sizeof(kStagingNameLetters)) - 1)]);
+            if (::mkdirat(tempFd, native(name).constData(), 0700) == 0) {
+                m_name = name;
+                m_fd = FolderOps::openFolder(tempFd, name);
+                if (m_fd < 0)
+                    m_error = SafeFile::errorText(errno);
+                return;
+            }
+            if (errno != EEXIST) {
+                m_error = SafeFile::errorText(errno);
+                return;
+            }
+        }
+        m_error = QStringLiteral("every name taken");
+    }
+    ~StagingFolder()
+    {
+        if (!m_name.isEmpty() && !m_kept && !removeStaging(m_tempFd, m_name, m_fd))
+            qWarning("cannot remove the staging folder %s: %s", qUtf8Printable(m_name),
+                     qUtf8Printable(SafeFile::errorText(errno)));
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StagingFolder(const StagingFolder &) = delete;
+    StagingFolder &operator=(const StagingFolder &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    QString name() const { return m_name; }
+    QString errorString() const { return m_error; }
+    void keep() { m_kept = true; }
+
+private:
+    int m_tempFd;
+    int m_fd = -1;
+    QString m_name;
+    QString m_error;
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -116,23 +204,38 @@ void PackageInstaller::setCheck(Check check)
     m_check = std::move(check);
 }
 
+bool PackageInstaller::lock(const PrivateFolder &temp)
+{
+    // One run at a time: a second one waits here until the first has ended.
+    if (!temp.isValid())
+        return fail(QStringLiteral("temp folder refused: %1").arg(temp.errorString()));
+    if (::flock(temp.descriptor(), LOCK_EX) != 0)
+        return fail(QStringLiteral("cannot lock %1: %2").arg(temp.path(), SafeFile::errorText(errno)));
+    return true;
+}
+
+bool PackageInstaller::recover()
+{
+    m_error.clear();
+    const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
+    return lock(temp) && recoverLeftovers(temp.descriptor());
+}
+
 QStringList PackageInstaller::install(const QString &packagePath)
 {
     m_error.clear();
     m_entries.clear();
-    const QString tempDir = m_root + QLatin1String(kTempDirName);
-    if (!QDir().mkpath(tempDir)) {
-        fail(QStringLiteral("cannot create %1").arg(tempDir));
+    const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
+    if (!lock(temp) || !recoverLeftovers(temp.descriptor()))
         return {};
-    }
-    // Made with mode 0700: nobody else can reach what is inside.
-    QTemporaryDir work(tempDir + QLatin1Char('/') + QLatin1String(kStagingTemplate));
+
+    StagingFolder work(temp.descriptor());
     if (!work.isValid()) {
-        fail(QStringLiteral("cannot create a staging folder in %1: %2").arg(tempDir, work.errorString()));
+        fail(QStringLiteral("cannot create a staging folder in %1: %2").arg(temp.path(), work.errorString()));
         return {};
     }
-    QFile package(work.filePath(QLatin1String(kPackageCopyName)));
-    if (!copyPackage(packagePath, &package))
+    QFile package;
+    if (!copyPackage(packagePath, work.fd(), &package))
         return {};
     QString why;
     if (m_check && !m_check(&package, &why)) {
@@ -145,11 +248,25 @@ QStringList PackageInstaller::install(const QString &packagePath)
         fail(QStringLiteral("the package %1 holds no entries").arg(packagePath));
         return {};
     }
-
-    const QString stagingRoot = work.path() + QStringLiteral("/new/");
-    const QString backupRoot = work.path() + QStringLiteral("/old/");
-    if (!stage(&package, packagePath, stagingRoot) || !moveIntoPlace(stagingRoot, backupRoot))
+    InstallJournal journal;
+    if (!stage(&package, packagePath, work.fd()) || !prepare(work.fd(), &journal))
         return {};
+
+    InstallTransaction transaction(m_root, work.fd(), journal);
+    if (!transaction.writeJournal(InstallJournal::Phase::Moving)) {
+        fail(transaction.errorString());
+        return {};
+    }
+    if (!transaction.moveIntoPlace()) {
+        const QString error = transaction.errorString();
+        if (!transaction.rollBack()) {
+            work.keep();
+            qWarning("the staging folder %s/%s stays for the next run: %s", qUtf8Printable(temp.path()),
+                     qUtf8Printable(work.name()), qUtf8Printable(transaction.errorString()));
+        }
+        fail(error);
+        return {};
+    }
 
     QStringList installed;
     installed.reserve(m_entries.size());
@@ -158,20 +275,93 @@ QStringList PackageInstaller::install(const QString &packagePath)
     return installed;
 }
 
-bool PackageInstaller::copyPackage(const QString &packagePath, QFile *copy)
+bool PackageInstaller::recoverLeftovers(int tempFd)
 {
-    QFile source(packagePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open the package %1: %2").arg(packagePath, source.errorString()));
+    bool recovered = true;
+    for (const QString &name : FolderOps::entriesStartingWith(tempFd, QLatin1String(kStagingPrefix))) {
+        if (!isStagingFolderName(name))
+            continue;
+        // Only a folder: a package may be named update-1.0.zip.
+        const Descriptor staging(FolderOps::openFolder(tempFd, name));
+        if (staging.fd() < 0)
+            continue;
+        if (!recoverStaging(staging.fd(), name)) {
+            recovered = false;
+            continue;
+        }
+        if (!removeStaging(tempFd, name, staging.fd()))
+            qWarning("cannot remove the staging folder %s: %s", qUtf8Printable(name),
+                     qUtf8Printable(SafeFile::errorText(errno)));
+    }
+    return recovered;
+}
+
+bool PackageInstaller::recoverStaging(int stagingFd, const QString &name)
+{
+    InstallJournal journal;
+    QString unreadable;
+    if (!readJournal(stagingFd, &journal, &unreadable)) {
+        if (!unreadable.isEmpty())
+            return fail(QStringLiteral("an update cut off in %1 cannot be recovered: %2").arg(name, unreadable));
+        restoreMissingNames(stagingFd, name);
+        return true;
+    }
+    InstallTransaction transaction(m_root, stagingFd, journal);
+    switch (journal.phase) {
+    case InstallJournal::Phase::Complete:
+        return true;
+    case InstallJournal::Phase::Moving:
+        if (transaction.canFinish() && transaction.moveIntoPlace()) {
+            qInfo("finished the update that was cut off in %s (%d files)", qUtf8Printable(name),
+                  journal.files.size());
+            return true;
+        }
+        break;
+    case InstallJournal::Phase::RollingBack:
+        break;
+    }
+    if (!transaction.rollBack())
+        return fail(QStringLiteral("an update cut off in %1 cannot be rolled back: %2")
+                        .arg(name, transaction.errorString()));
+    qInfo("rolled back the update that was cut off in %s", qUtf8Printable(name));
+    return true;
+}
+
+// A staging folder without a journal was cut off before the installation
+// changed, or was left by an updater that moved old files away before it put
+// new ones in their place: a kept file whose name is missing in the
+// installation is its only copy.
+void PackageInstaller::restoreMissingNames(int stagingFd, const QString &name)
+{
+    for (const QString &path : FolderOps::listFiles(stagingFd, QLatin1String(kOldFolder))) {
+        const QString target = resolveEntryPath(m_root, path);
+        if (target.isNull() || FolderOps::exists(AT_FDCWD, target) || !QFileInfo(QFileInfo(target).path()).isDir())
+            continue;
+        if (::renameat(stagingFd, native(QLatin1String(kOldFolder) + path).constData(), AT_FDCWD,
+                       native(target).constData())
+            == 0)
+            qInfo("put back %s, which an update cut off in %s had moved away", qUtf8Printable(target),
+                  qUtf8Printable(name));
+    }
+}
+
+bool PackageInstaller::copyPackage(const QString &packagePath, int stagingFd, QFile *copy)
+{
+    QString why;
+    const int sourceFd = SafeFile::open(AT_FDCWD, packagePath, O_RDONLY, 0, &why);
+    QFile source;
+    if (sourceFd < 0 || !source.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return fail(QStringLiteral("cannot open the package: %1").arg(why));
     const qint64 limit = updateSizeLimit(m_freeSpace(m_root));
     if (source.size() > limit)
         return fail(QStringLiteral("refused %1: %2 MiB, more than the %3 MiB an update may take here")
                         .arg(packagePath)
                         .arg(source.size() / kBytesPerMiB)
                         .arg(limit / kBytesPerMiB));
-    if (!copy->open(QIODevice::ReadWrite | QIODevice::NewOnly)
-        || !copy->setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return fail(QStringLiteral("cannot create %1: %2").arg(copy->fileName(), copy->errorString()));
+    const int copyFd = SafeFile::open(stagingFd, QLatin1String(kPackageCopyName), O_RDWR | O_CREAT | O_EXCL,
+                                      kPrivateFileMode, &why);
+    if (copyFd < 0 || !copy->open(copyFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+        return fail(QStringLiteral("cannot copy the package: %1").arg(why));
     QByteArray block(int(kCopyBlockBytes), Qt::Uninitialized);
     qint64 copied = 0;
     for (;;) {
@@ -203,11 +393,17 @@ bool PackageInstaller::forEachEntry(QIODevice *package, const QString &packagePa
                         .arg(packagePath).arg(zip.getZipError()));
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+        QByteArray rawName;
+        QByteArray extra;
+        if (!zip.getCurrentFileInfo(&info) || !rawEntry(zip, &rawName, &extra))
             return fail(QStringLiteral("cannot read an entry of %1").arg(packagePath));
-        if (isInstallationItself(info))
+        const QString name = EntryName::decode(rawName, info.flags, extra);
+        if (name.isNull())
+            return fail(QStringLiteral("refused %1: the entry name \"%2\" is neither UTF-8 nor GBK")
+                            .arg(packagePath, QString::fromLatin1(rawName.toPercentEncoding("/"))));
+        if (isInstallationItself(info, name))
             continue;
-        if (!visit(zip, info))
+        if (!visit(zip, info, name))
             return false;
     }
     if (zip.getZipError() != UNZ_OK)
@@ -219,14 +415,49 @@ bool PackageInstaller::forEachEntry(QIODevice *package, const QString &packagePa
 bool PackageInstaller::readEntries(QIODevice *package, const QString &packagePath)
 {
     quint64 unpackedSize = 0;
-    const bool listed = forEachEntry(package, packagePath, [&](QuaZip &, const QuaZipFileInfo64 &info) {
-        const QString resolved = resolveEntryPath(m_root, info.name);
+    // Every path the package names, a file's folders included, and the entry
+    // that named it first: no entry is ever installed over another.
+    struct Named
+    {
+        QString entryName;
+        bool isDir;
+    };
+    QHash<QString, Named> named;
+    const auto claim = [&](const QString &path, bool isDir, const QString &entryName) {
+        const auto it = named.constFind(path);
+        if (it == named.constEnd()) {
+            named.insert(path, {entryName, isDir});
+            return true;
+        }
+        if (isDir && it->isDir)
+            return true;
+        return fail(QStringLiteral("refused %1: the entries \"%2\" and \"%3\" both name %4")
+                        .arg(packagePath, it->entryName, entryName, path));
+    };
+    const bool listed = forEachEntry(package, packagePath, [&](QuaZip &, const QuaZipFileInfo64 &info,
+                                                                const QString &name) {
+        const QString resolved = resolveEntryPath(m_root, name);
         if (resolved.isNull())
-            return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, info.name));
+            return fail(QStringLiteral("refused %1: unsafe entry name \"%2\"").arg(packagePath, name));
         if (info.isSymbolicLink())
-            return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, info.name));
-        m_entries.append({resolved.mid(m_root.size()), info.name.endsWith(QLatin1Char('/')),
-                          info.getPermissions()});
+            return fail(QStringLiteral("refused %1: \"%2\" is a symbolic link").arg(packagePath, name));
+        const bool isDir = name.endsWith(QLatin1Char('/'));
+        if (!isDir && info.method != kStored && info.method != kDeflated)
+            return fail(QStringLiteral("refused %1: \"%2\" is compressed with %3 (method %4), which is not "
+                                       "supported; only stored and deflated entries are")
+                            .arg(packagePath, name, methodName(info.method))
+                            .arg(info.method));
+        if (!isDir && (info.flags & kEncryptedFlag))
+            return fail(QStringLiteral("refused %1: \"%2\" is encrypted").arg(packagePath, name));
+        const QString relative = resolved.mid(m_root.size());
+        const QStringList steps = relative.split(QLatin1Char('/'));
+        for (int i = 1; i < steps.size(); ++i) {
+            if (!claim(steps.mid(0, i).join(QLatin1Char('/')), true, name))
+                return false;
+        }
+        if (!claim(relative, isDir, name))
+            return false;
+        m_entries.append({relative, isDir, info.getPermissions(), info.uncompressedSize, info.crc});
         // Unpacking stops at the declared size of an entry (more data fails its
         // check), so the declared sizes bound what is written.
         unpackedSize += info.uncompressedSize;
@@ -265,21 +496,47 @@ bool PackageInstaller::checkDestination(const Entry &entry, const QString &packa
     return true;
 }
 
-bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, const QString &stagingRoot)
+bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, int stagingFd)
 {
+    if (!FolderOps::makeFolders(stagingFd, QLatin1String(kNewFolder)))
+        return fail(QStringLiteral("cannot unpack: %1").arg(SafeFile::errorText(errno)));
     int index = 0;
-    const bool staged = forEachEntry(package, packagePath, [&](QuaZip &zip, const QuaZipFileInfo64 &) {
+    QByteArray block(int(kCopyBlockBytes), Qt::Uninitialized);
+    const bool staged = forEachEntry(package, packagePath, [&](QuaZip &zip, const QuaZipFileInfo64 &, const QString &) {
         if (index >= m_entries.size())
             return fail(QStringLiteral("the package %1 changed while unpacking").arg(packagePath));
         const Entry &entry = m_entries.at(index++);
-        const QString target = stagingRoot + entry.relativePath;
+        const QString name = QLatin1String(kNewFolder) + entry.relativePath;
+        const QString folder = entry.isDir ? name : QFileInfo(name).path();
+        if (!FolderOps::makeFolders(stagingFd, folder))
+            return fail(QStringLiteral("cannot unpack the folder %1: %2")
+                            .arg(QFileInfo(entry.relativePath + QLatin1Char('/')).path(), SafeFile::errorText(errno)));
         if (entry.isDir)
-            return QDir().mkpath(target) || fail(QStringLiteral("cannot unpack the folder %1").arg(entry.relativePath));
-        // Also fails on a CRC mismatch, found when the entry has been read to its end.
-        if (!JlCompress::extractFile(&zip, QString(), target))
-            return fail(QStringLiteral("cannot unpack %1: the entry is damaged or cannot be written")
-                            .arg(entry.relativePath));
-        if (entry.permissions && !QFile::setPermissions(target, entry.permissions))
+            return true;
+
+        const QString damaged = QStringLiteral("cannot unpack %1: the entry is damaged or cannot be written");
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(damaged.arg(entry.relativePath));
+        QString why;
+        const Descriptor out(SafeFile::open(stagingFd, name, O_WRONLY | O_CREAT | O_EXCL,
+                                            entry.permissions ? kPrivateFileMode : kNewFileMode, &why));
+        if (out.fd() < 0)
+            return fail(QStringLiteral("cannot unpack %1: %2").arg(entry.relativePath, why));
+        for (;;) {
+            const qint64 got = in.read(block.data(), block.size());
+            if (got < 0)
+                return fail(damaged.arg(entry.relativePath));
+            if (got == 0)
+                break;
+            if (!FolderOps::writeAll(out.fd(), block.constData(), got))
+                return fail(QStringLiteral("cannot unpack %1: %2").arg(entry.relativePath, SafeFile::errorText(errno)));
+        }
+        // The CRC is checked once the entry has been read to its end.
+        in.close();
+        if (in.getZipError() != UNZ_OK)
+            return fail(damaged.arg(entry.relativePath));
+        if (entry.permissions && ::fchmod(out.fd(), modeOf(entry.permissions)) != 0)
             return fail(QStringLiteral("cannot set the permissions of %1").arg(entry.relativePath));
         return true;
     });
@@ -288,85 +545,81 @@ bool PackageInstaller::stage(QIODevice *package, const QString &packagePath, con
     return staged;
 }
 
-bool PackageInstaller::moveIntoPlace(const QString &stagingRoot, const QString &backupRoot)
+bool PackageInstaller::prepare(int stagingFd, InstallJournal *journal)
 {
-    // A path named twice holds the later entry's content, and takes its permissions.
-    QStringList files;
-    QHash<QString, QFile::Permissions> filePermissions;
+    // The folders the package needs, parents first; a folder entry brings
+    // its mode along.
     QStringList folders;
+    QHash<QString, int> folderModes;
+    const auto needFolder = [&](const QString &path) {
+        const QStringList steps = path.split(QLatin1Char('/'));
+        QString done;
+        for (const QString &step : steps) {
+            done += (done.isEmpty() ? QString() : QStringLiteral("/")) + step;
+            if (!folderModes.contains(done)) {
+                folders << done;
+                folderModes.insert(done, -1);
+            }
+        }
+    };
     for (const Entry &entry : qAsConst(m_entries)) {
         if (entry.isDir) {
-            folders << entry.relativePath;
-            continue;
+            needFolder(entry.relativePath);
+            if (entry.permissions)
+                folderModes.insert(entry.relativePath, int(modeOf(entry.permissions)));
+        } else if (entry.relativePath.contains(QLatin1Char('/'))) {
+            needFolder(QFileInfo(entry.relativePath).path());
         }
-        if (!filePermissions.contains(entry.relativePath))
-            files << entry.relativePath;
-        filePermissions.insert(entry.relativePath, entry.permissions);
-        const int slash = entry.relativePath.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            folders << entry.relativePath.left(slash);
     }
 
-    // Everything that can be checked is checked before the first file is replaced.
-    for (const QString &file : qAsConst(files)) {
-        const QFileInfo target(m_root + file);
-        if (target.isDir() && !target.isSymLink())
-            return fail(QStringLiteral("a folder stands where the file %1 goes").arg(target.filePath()));
-    }
-    QStringList createdFolders;
+    // Everything that can be checked is checked before the journal is
+    // written, and the journal before the first change.
     for (const QString &folder : qAsConst(folders)) {
-        if (!createFolders(m_root + folder, &createdFolders)) {
-            removeCreatedFolders(createdFolders);
-            return fail(QStringLiteral("cannot create the folder %1").arg(m_root + folder));
+        struct stat status {};
+        const QString path = m_root + folder;
+        if (::lstat(native(path).constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode))
+                return fail(QStringLiteral("cannot create the folder %1: something else stands there").arg(path));
+        } else if (errno == ENOENT) {
+            journal->folders.append({folder, folderModes.value(folder)});
+        } else {
+            return fail(QStringLiteral("cannot examine %1: %2").arg(path, SafeFile::errorText(errno)));
         }
     }
-
-    struct Move
-    {
-        QString staged, target, backup;
-        bool replaced = false; // the old file is in the backup
-        bool placed = false;   // the new file is at the target
-    };
-    QVector<Move> moves;
-    moves.reserve(files.size());
-    QString error;
-    for (const QString &file : qAsConst(files)) {
-        moves.append({stagingRoot + file, m_root + file, backupRoot + file});
-        Move &move = moves.last();
-        const QFileInfo old(move.target);
-        if (exists(old)) {
-            if (!filePermissions.value(file) && !old.isSymLink())
-                QFile::setPermissions(move.staged, old.permissions());
-            if (!QDir().mkpath(QFileInfo(move.backup).path()))
-                error = QStringLiteral("cannot create a backup folder for %1").arg(move.target);
-            else if (renameReplacing(move.target, move.backup, &error))
-                move.replaced = true;
+    for (const Entry &entry : qAsConst(m_entries)) {
+        if (entry.isDir)
+            continue;
+        const QString path = m_root + entry.relativePath;
+        InstallJournal::File file{entry.relativePath, false, entry.size, entry.crc};
+        struct stat status {};
+        if (::lstat(native(path).constData(), &status) != 0) {
+            if (errno != ENOENT)
+                return fail(QStringLiteral("cannot examine %1: %2").arg(path, SafeFile::errorText(errno)));
+        } else if (S_ISDIR(status.st_mode)) {
+            return fail(QStringLiteral("a folder stands where the file %1 goes").arg(path));
+        } else {
+            // The old file stays reachable from the staging folder until the
+            // install is complete: a hard link costs nothing; a file system
+            // without them gets a copy.
+            const QString kept = QLatin1String(kOldFolder) + entry.relativePath;
+            if (!FolderOps::makeFolders(stagingFd, QFileInfo(kept).path())
+                || (::linkat(AT_FDCWD, native(path).constData(), stagingFd, native(kept).constData(), 0) != 0
+                    && !(S_ISREG(status.st_mode) && FolderOps::copyFile(path, stagingFd, kept))))
+                return fail(QStringLiteral("cannot keep %1 for a rollback: %2").arg(path, SafeFile::errorText(errno)));
+            file.kept = true;
+            if (!entry.permissions && S_ISREG(status.st_mode)
+                && ::fchmodat(stagingFd, native(QLatin1String(kNewFolder) + entry.relativePath).constData(),
+                              status.st_mode & 07777, 0)
+                       != 0)
+                return fail(QStringLiteral("cannot set the permissions of %1").arg(entry.relativePath));
         }
-        if (error.isEmpty() && renameReplacing(move.staged, move.target, &error))
-            move.placed = true;
-        if (!error.isEmpty())
-            break;
+        journal->files.append(file);
     }
-    if (error.isEmpty()) {
-        const QSet<QString> created(createdFolders.cbegin(), createdFolders.cend());
-        for (const Entry &entry : qAsConst(m_entries)) {
-            const QString folder = m_root + entry.relativePath;
-            if (entry.isDir && entry.permissions && created.contains(folder))
-                QFile::setPermissions(folder, entry.permissions | kFolderOwner);
-        }
-        return true;
-    }
-
-    // Put the installation back as it was, newest move first.
-    for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
-        QString rollbackError;
-        if (it->placed && !renameReplacing(it->target, it->staged, &rollbackError))
-            qWarning("%s", qUtf8Printable(rollbackError));
-        if (it->replaced && !renameReplacing(it->backup, it->target, &rollbackError))
-            qWarning("%s", qUtf8Printable(rollbackError));
-    }
-    removeCreatedFolders(createdFolders);
-    return fail(error);
+    // The staged files and the kept ones are durable before the journal
+    // says that the installation may change.
+    if (!FolderOps::syncFileSystem(stagingFd))
+        return fail(QStringLiteral("cannot sync the staging folder: %1").arg(SafeFile::errorText(errno)));
+    return true;
 }
 
 bool PackageInstaller::fail(const QString &reason)

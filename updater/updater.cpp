@@ -6,6 +6,7 @@
 #include "packageinstaller.h"
 #include "packagesignature.h"
 #include "platform.h"
+#include "privatefolder.h"
 #include "updaterecord.h"
 #include "waitwithevents.h"
 
@@ -73,10 +74,13 @@ void runUpdateMode(const QString &appDir, const QString &packagePath, const QStr
     const QStringList installed = installPackage(appDir, packagePath, baseName);
 
     // Every run leaves its record, refused packages included, also where
-    // the installation has no temp folder yet (installing makes one).
+    // the installation has no temp folder yet; never in a temp folder that
+    // others could have put things into.
+    const PrivateFolder temp(appDir + QLatin1Char('/') + QLatin1String(kTempDirName));
     const QString logPath = tempFilePath(appDir, kLogFileName);
-    QDir().mkpath(QFileInfo(logPath).path());
-    if (!appendUpdateRecord(logPath, updateRecord(program, QDateTime::currentDateTime(), installed)))
+    if (!temp.isValid())
+        qWarning().noquote() << "no record:" << temp.errorString();
+    else if (!appendUpdateRecord(logPath, updateRecord(program, QDateTime::currentDateTime(), installed)))
         qWarning().noquote() << "cannot write" << logPath;
 
     if (!QFileInfo(program).isFile()) {
@@ -100,6 +104,15 @@ void runDefaultMode(const QString &appDir)
 int runUpdater(const QStringList &arguments, const QString &appDir)
 {
     const QString dir = QDir::cleanPath(appDir);
+    // Before anything else, whatever the arguments: an update that was cut
+    // off is finished or rolled back, so that the version a package is
+    // checked against is that of a whole installation.
+    PackageInstaller recovery(dir);
+    if (!recovery.recover())
+        qWarning().noquote() << recovery.errorString();
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String(kUpdaterRecoverOption))
+        return 0;
+
     // The key that packages are checked with, as the main program reads it.
     loadDeployment(dir + QLatin1Char('/') + QLatin1String(kDeploymentFileName));
     if (arguments.size() >= 3)

@@ -9,6 +9,11 @@
 // happened: the main program that started the updater has ended and nobody
 // reads it.
 //
+// Every run first finishes or rolls back an update that was cut off and
+// removes what such runs left in temp/ (PackageInstaller::recover()). With
+// the one argument kUpdaterRecoverOption ("--recover", as the main program
+// passes it at start when temp/ holds a staging folder) that is all it does.
+//
 // Both modes check the package before anything is written (see
 // PackageInstaller): the note <package>.sig beside it must hold a version newer
 // than the installed one and a signature that verifies, under the deployment's
@@ -23,6 +28,6 @@
 // record to temp/update.log and starts the main program detached, with no
 // arguments, when it exists.
 //
-// Default mode (fewer arguments): installs temp/update.zip and writes "ok" and
+// Default mode (fewer arguments, other than the recovery option): installs temp/update.zip and writes "ok" and
 // the installed paths to the debug output; no wait, no record, no restart.
 int runUpdater(const QStringList &arguments, const QString &appDir);

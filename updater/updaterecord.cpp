@@ -1,6 +1,10 @@
 #include "updaterecord.h"
 
+#include "safefile.h"
+
 #include <QFile>
+
+#include <fcntl.h>
 
 QByteArray updateRecord(const QString &programPath, const QDateTime &when, const QStringList &installed)
 {
@@ -12,8 +16,11 @@ QByteArray updateRecord(const QString &programPath, const QDateTime &when, const
 
 bool appendUpdateRecord(const QString &logPath, const QByteArray &record)
 {
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadWrite | QIODevice::Append))
+    // In temp/: a link there is never followed, nor is anything but a
+    // regular file written to.
+    const int fd = SafeFile::open(AT_FDCWD, logPath, O_RDWR | O_APPEND | O_CREAT, 0600);
+    QFile log;
+    if (fd < 0 || !log.open(fd, QIODevice::ReadWrite | QIODevice::Append, QFileDevice::AutoCloseHandle))
         return false;
     return log.write(record) == record.size() && log.flush();
 }

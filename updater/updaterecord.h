@@ -11,7 +11,8 @@
 // "?"), then "\n\r". Readers of older logs rely on this exact form.
 QByteArray updateRecord(const QString &programPath, const QDateTime &when, const QStringList &installed);
 
-// Appends record to the log at logPath as raw bytes, creating the file when it
-// is missing. Returns false when the log cannot be opened or written (for
-// example because its folder is missing); the caller goes on without it.
+// Appends record to the log at logPath as raw bytes, creating the file (mode
+// 0600) when it is missing. Returns false when the log cannot be opened or
+// written (its folder is missing, it is a symbolic link, which is never
+// followed, or not a regular file); the caller goes on without it.
 bool appendUpdateRecord(const QString &logPath, const QByteArray &record);

@@ -1,5 +1,6 @@
 #include "packagesignature.h"
 
+#include "safefile.h"
 #include "updateversion.h"
 
 #include <QCryptographicHash>
@@ -236,8 +237,11 @@ bool parseSignatureNote(const QByteArray &text, SignatureNote *note)
 
 bool readSignatureNote(const QString &path, SignatureNote *note)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Beside the package in temp/: a link there is never followed, and a
+    // FIFO, which would hold the reader until someone writes to it, is no note.
+    const int fd = SafeFile::open(AT_FDCWD, path, O_RDONLY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return false;
     const QByteArray text = file.read(kMaxNoteBytes + 1);
     return text.size() <= kMaxNoteBytes && file.error() == QFileDevice::NoError && parseSignatureNote(text, note);

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestAppEnvironment : public QObject
 {
     Q_OBJECT
@@ -200,6 +202,43 @@ private slots:
         QVERIFY(g_updateManifest);
         QVERIFY(!g_giteeOnly);
         QCOMPARE(g_highlightColor, QString::fromLatin1(kDefaultHighlightColor));
+    }
+
+    // temp/ receives the update package and the updater's work: it is made
+    // private whatever the umask, and one that others may write is refused
+    // with a reason in the log, and left alone.
+    void privateTempFolder_data()
+    {
+        QTest::addColumn<int>("existing"); // mode of a temp/ already there; 0: none
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("made under umask 000") << 0 << 0700 << false;
+        QTest::newRow("made readable by others at an earlier start") << 0755 << 0700 << false;
+        QTest::newRow("writable by everybody") << 0777 << 0777 << true;
+    }
+    void privateTempFolder()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, mode);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString temp = dir.filePath(QStringLiteral("temp"));
+        if (existing) {
+            QVERIFY(QDir().mkdir(temp));
+            QCOMPARE(::chmod(QFile::encodeName(temp).constData(), mode_t(existing)), 0);
+        }
+        const mode_t savedMask = ::umask(0);
+        {
+            const DebugLines debug;
+            initAppEnvironment(dir.path());
+            const QStringList lines = DebugLines::startingWith(QStringLiteral("temp folder refused: ") + temp);
+            QCOMPARE(lines.size(), refused ? 1 : 0);
+        }
+        ::umask(savedMask);
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(temp).constData(), &status), 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(int(status.st_mode & 07777), mode);
     }
 
     void deploymentValues()

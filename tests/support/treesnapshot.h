@@ -15,7 +15,8 @@ enum class SnapshotTimes { Without, With };
 
 // Every entry below dir, links not followed, sorted, one line each starting
 // with its path: a link with its target, a folder with a trailing "/", a file
-// with its size, permissions and content hash; with SnapshotTimes::With every
+// with its size, permissions and content hash, anything else (a FIFO, say)
+// marked special; with SnapshotTimes::With every
 // line also ends in the entry's modification time. Two equal snapshots mean
 // nothing below dir was added, removed, rewritten or re-permissioned.
 inline QStringList treeSnapshot(const QString &dir, SnapshotTimes times = SnapshotTimes::Without)
@@ -31,6 +32,9 @@ inline QStringList treeSnapshot(const QString &dir, SnapshotTimes times = Snapsh
             line = path + QStringLiteral(" -> ") + info.symLinkTarget();
         } else if (info.isDir()) {
             line = path + QStringLiteral("/");
+        } else if (!info.isFile()) {
+            // A FIFO, a socket or a device: never opened (a FIFO would block).
+            line = path + QStringLiteral(" (special)");
         } else {
             QFile file(path);
             QByteArray hash;

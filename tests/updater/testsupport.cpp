@@ -1,10 +1,12 @@
 #include "testsupport.h"
 
+#include <quacrc32.h>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,6 +36,61 @@ bool writePackage(const QString &path, const QVector<PackageEntry> &entries, boo
     }
     zip.close();
     return zip.getZipError() == ZIP_OK;
+}
+
+bool writeRawPackage(const QString &path, const QVector<RawEntry> &entries)
+{
+    constexpr quint32 kLocalHeader = 0x04034b50;
+    constexpr quint32 kCentralHeader = 0x02014b50;
+    constexpr quint32 kEnd = 0x06054b50;
+    constexpr quint16 kVersion = 20;
+    constexpr quint16 kMadeOnUnix = 0x0300 | kVersion;
+    constexpr quint32 kRegularFileMode = 0100644;
+
+    QByteArray local;
+    QByteArray central;
+    QDataStream out(&local, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    QDataStream directory(&central, QIODevice::WriteOnly);
+    directory.setByteOrder(QDataStream::LittleEndian);
+    for (const RawEntry &entry : entries) {
+        const quint32 offset = quint32(local.size());
+        const quint32 crc = QuaCrc32().calculate(entry.data);
+        const auto common = [&](QDataStream &stream) {
+            stream << kVersion << entry.flags << entry.method << quint16(0) << quint16(0x21) // time, date
+                   << crc << quint32(entry.data.size()) << quint32(entry.data.size())
+                   << quint16(entry.name.size()) << quint16(entry.extra.size());
+        };
+        out << kLocalHeader;
+        common(out);
+        out.writeRawData(entry.name.constData(), entry.name.size());
+        out.writeRawData(entry.extra.constData(), entry.extra.size());
+        out.writeRawData(entry.data.constData(), entry.data.size());
+
+        directory << kCentralHeader << kMadeOnUnix;
+        common(directory);
+        directory << quint16(0) << quint16(0) << quint16(0) << (kRegularFileMode << 16) << offset;
+        directory.writeRawData(entry.name.constData(), entry.name.size());
+        directory.writeRawData(entry.extra.constData(), entry.extra.size());
+    }
+    QByteArray end;
+    QDataStream tail(&end, QIODevice::WriteOnly);
+    tail.setByteOrder(QDataStream::LittleEndian);
+    tail << kEnd << quint16(0) << quint16(0) << quint16(entries.size()) << quint16(entries.size())
+         << quint32(central.size()) << quint32(local.size()) << quint16(0);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(local + central + end) == local.size() + central.size() + end.size();
+}
+
+QByteArray unicodePathField(const QByteArray &rawName, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray field;
+    QDataStream out(&field, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0x7075) << quint16(5 + utf8.size()) << quint8(1) << QuaCrc32().calculate(rawName);
+    out.writeRawData(utf8.constData(), utf8.size());
+    return field;
 }
 
 bool writeZeroPackage(const QString &path, int count, qint64 size)

@@ -29,6 +29,32 @@ struct PackageEntry
 // damaged in the archive's bytes.
 bool writePackage(const QString &path, const QVector<PackageEntry> &entries, bool stored = false);
 
+// One entry of a ZIP archive as its bytes stand, for names and methods that
+// the archive library would not write: the name's bytes, the general purpose
+// flags, the compression method, the extra field. The data is stored as it
+// is (for a method other than 0 it is no real compressed stream), with its
+// CRC-32; the entry is marked as made on Unix.
+struct RawEntry
+{
+    RawEntry() = default;
+    RawEntry(const QByteArray &entryName, const QByteArray &entryData, quint16 entryFlags = 0,
+             quint16 entryMethod = 0, const QByteArray &entryExtra = QByteArray())
+        : name(entryName), data(entryData), flags(entryFlags), method(entryMethod), extra(entryExtra)
+    {
+    }
+
+    QByteArray name;
+    QByteArray data;
+    quint16 flags = 0;
+    quint16 method = 0;
+    QByteArray extra;
+};
+bool writeRawPackage(const QString &path, const QVector<RawEntry> &entries);
+
+// The extra field record of an Info-ZIP Unicode Path (0x7075) for the name
+// whose bytes are rawName.
+QByteArray unicodePathField(const QByteArray &rawName, const QString &name);
+
 // Writes a ZIP archive of count entries "big/<n>.bin", each size zero bytes.
 // The data is compressed once and copied raw into every entry, so a package
 // that unpacks to gigabytes takes a moment and a few megabytes to make.

@@ -1,12 +1,18 @@
 #include "entrypath.h"
 #include "installationlayout.h"
+#include "installjournal.h"
 #include "packageinstaller.h"
 #include "testsupport.h"
 #include "updaterecord.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextCodec>
 #include <QtTest>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +41,8 @@ struct Installation
 
 } // namespace
 
+Q_DECLARE_METATYPE(RawEntry)
+
 class TestPackageInstaller : public QObject
 {
     Q_OBJECT
@@ -53,6 +61,14 @@ private slots:
     void sizeWithinFreeSpace();
     void checkRunsOnAPrivateCopy_data();
     void checkRunsOnAPrivateCopy();
+    void gbkNamesFromInfoZip();
+    void entryNames_data();
+    void entryNames();
+    void refusedEntries_data();
+    void refusedEntries();
+    void journalRoundTrip();
+    void damagedJournal_data();
+    void damagedJournal();
 };
 
 void TestPackageInstaller::resolveEntryPath_data()
@@ -271,9 +287,11 @@ void TestPackageInstaller::checkRunsOnAPrivateCopy()
         auto *file = qobject_cast<QFile *>(package);
         if (!file)
             return false;
-        copyPath = file->fileName();
+        // The copy is reached through its descriptor only; the system
+        // names the file that descriptor is open on.
+        copyPath = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
         checked = file->readAll();
-        copyMode = file->permissions();
+        copyMode = QFile::permissions(copyPath);
         folderMode = QFile::permissions(QFileInfo(copyPath).path());
         *why = QStringLiteral("refused by the test");
         return accepted;
@@ -295,6 +313,181 @@ void TestPackageInstaller::checkRunsOnAPrivateCopy()
         QVERIFY(installer.errorString().contains(QStringLiteral("refused by the test")));
         QCOMPARE(treeSnapshot(inst.dir), before);
     }
+}
+
+// Info-ZIP's zip on a system whose names are GBK (a Chinese Windows, or
+// Linux in zh_CN.GBK) writes the names' bytes as they are, without the UTF-8
+// flag.
+void TestPackageInstaller::gbkNamesFromInfoZip()
+{
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zip.isEmpty())
+        QSKIP("Info-ZIP's zip is not installed (scripts/deps.sh installs it)");
+    Installation inst;
+    QTemporaryDir maker;
+    const QByteArray chinese = QStringLiteral("中文.txt").toUtf8();
+    const QByteArray material = QStringLiteral("资料.txt").toUtf8();
+    for (const QByteArray &name : {chinese, material}) {
+        // The file named by its GBK bytes.
+        const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(name));
+        const QByteArray path = QFile::encodeName(maker.path()) + '/' + gbk;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+        ::close(fd);
+    }
+    QProcess zipping;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    zipping.setProcessEnvironment(env);
+    zipping.setWorkingDirectory(maker.path());
+    zipping.start(zip, {QStringLiteral("-q"), QStringLiteral("-r"), inst.package, QStringLiteral(".")});
+    QVERIFY(zipping.waitForFinished(30000) && zipping.exitStatus() == QProcess::NormalExit
+            && zipping.exitCode() == 0);
+
+    PackageInstaller installer(inst.dir);
+    const QStringList installed = installer.install(inst.package);
+    QVERIFY2(installer.errorString().isEmpty(), qPrintable(installer.errorString()));
+    QCOMPARE(installed.size(), 2);
+    QCOMPARE(readFile(inst.dir + "/中文.txt"), chinese);
+    QCOMPARE(readFile(inst.dir + "/资料.txt"), material);
+}
+
+void TestPackageInstaller::entryNames_data()
+{
+    QTest::addColumn<QByteArray>("name");     // the bytes in the archive
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QString>("installedAs");
+
+    const QString material = QStringLiteral("资料.txt");
+    const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(material);
+    QTest::newRow("UTF-8, flagged") << material.toUtf8() << 0x0800 << QByteArray() << material;
+    QTest::newRow("UTF-8, not flagged (7-Zip, bsdtar)") << material.toUtf8() << 0 << QByteArray() << material;
+    QTest::newRow("GBK") << gbk << 0 << QByteArray() << material;
+    QTest::newRow("GBK with a second byte that is a backslash")
+        << QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("乗.txt")) << 0 << QByteArray()
+        << QStringLiteral("乗.txt");
+    QTest::newRow("the Unicode Path field over the bytes it was made for")
+        << QByteArray("??.txt") << 0 << unicodePathField("??.txt", material) << material;
+    QTest::newRow("the Unicode Path field over GBK")
+        << gbk << 0 << unicodePathField(gbk, material) << material;
+    QTest::newRow("a Unicode Path field made for other bytes is not taken")
+        << QByteArray("plain.txt") << 0 << unicodePathField("other.txt", material) << QStringLiteral("plain.txt");
+    QTest::newRow("the flag wins over the field")
+        << QByteArray("flagged.txt") << 0x0800 << unicodePathField("flagged.txt", material)
+        << QStringLiteral("flagged.txt");
+}
+
+void TestPackageInstaller::entryNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, flags);
+    QFETCH(QByteArray, extra);
+    QFETCH(QString, installedAs);
+    Installation inst;
+    QVERIFY(writeRawPackage(inst.package, {{name, "content", quint16(flags), 0, extra}}));
+
+    PackageInstaller installer(inst.dir);
+    QCOMPARE(installer.install(inst.package), QStringList{inst.dir + QLatin1Char('/') + installedAs});
+    QCOMPARE(readFile(inst.dir + QLatin1Char('/') + installedAs), QByteArray("content"));
+}
+
+// Refused whole, with the installation as it was, saying why.
+void TestPackageInstaller::refusedEntries_data()
+{
+    QTest::addColumn<QVector<RawEntry>>("entries");
+    QTest::addColumn<QStringList>("reason"); // parts of the error
+
+    const QString chinese = QStringLiteral("中文.txt");
+    const QByteArray gbk = QTextCodec::codecForName("GBK")->fromUnicode(chinese);
+    QTest::newRow("a GBK name and the same name in UTF-8")
+        << QVector<RawEntry>{{gbk, "first"}, {chinese.toUtf8(), "second", 0x0800}}
+        << QStringList{"\"中文.txt\" and \"中文.txt\" both name 中文.txt"};
+    QTest::newRow("one name twice")
+        << QVector<RawEntry>{{"lib/data.txt", "first"}, {"lib/./data.txt", "second"}}
+        << QStringList{"\"lib/data.txt\" and \"lib/./data.txt\" both name lib/data.txt"};
+    QTest::newRow("a file where another entry needs a folder")
+        << QVector<RawEntry>{{"docs", "a file"}, {"docs/readme.txt", "inside"}}
+        << QStringList{"\"docs\" and \"docs/readme.txt\" both name docs"};
+    QTest::newRow("Deflate64") << QVector<RawEntry>{{"a.txt", "a"}, {"big.bin", "not deflate64", 0, 9}}
+                               << QStringList{"\"big.bin\"", "Deflate64 (method 9)", "not supported"};
+    QTest::newRow("LZMA") << QVector<RawEntry>{{"a.txt", "a"}, {"big.bin", "not lzma", 0, 14}}
+                          << QStringList{"\"big.bin\"", "LZMA (method 14)", "not supported"};
+    QTest::newRow("a name that is neither UTF-8 nor GBK")
+        << QVector<RawEntry>{{"a.txt", "a"}, {"\xff\xfe.txt", "b"}}
+        << QStringList{"%FF%FE.txt", "neither UTF-8 nor GBK"};
+    QTest::newRow("GBK cut off after a lead byte")
+        << QVector<RawEntry>{{gbk.left(3), "b"}} << QStringList{"neither UTF-8 nor GBK"};
+}
+
+void TestPackageInstaller::refusedEntries()
+{
+    QFETCH(QVector<RawEntry>, entries);
+    QFETCH(QStringList, reason);
+    Installation inst;
+    QVERIFY(writeRawPackage(inst.package, entries));
+    const QStringList before = treeSnapshot(inst.dir);
+
+    PackageInstaller installer(inst.dir);
+    QCOMPARE(installer.install(inst.package), QStringList());
+    for (const QString &part : reason)
+        QVERIFY2(installer.errorString().contains(part), qPrintable(installer.errorString()));
+    QCOMPARE(treeSnapshot(inst.dir), before);
+}
+
+void TestPackageInstaller::journalRoundTrip()
+{
+    InstallJournal journal;
+    journal.phase = InstallJournal::Phase::RollingBack;
+    journal.folders = {{QStringLiteral("文档"), -1}, {QStringLiteral("文档/plug ins"), 0750}};
+    journal.files = {{QStringLiteral("Korvan"), true, 1234, 0x0a1b2c3d},
+                     {QStringLiteral("文档/plug ins/a b.so"), false, 0, 0xffffffff}};
+    const QByteArray text = journalText(journal);
+    QCOMPARE(text, QByteArray("Korvan install journal 1\n"
+                              "phase rolling-back\n"
+                              "folder - \xe6\x96\x87\xe6\xa1\xa3\n"
+                              "folder 0750 \xe6\x96\x87\xe6\xa1\xa3/plug ins\n"
+                              "file kept 1234 0a1b2c3d Korvan\n"
+                              "file added 0 ffffffff \xe6\x96\x87\xe6\xa1\xa3/plug ins/a b.so\n"));
+    InstallJournal read;
+    QVERIFY(parseJournal(text, &read));
+    QCOMPARE(journalText(read), text);
+    QCOMPARE(read.folders.at(1).mode, 0750);
+    QCOMPARE(read.files.at(0).crc, quint32(0x0a1b2c3d));
+}
+
+// Anything but a whole journal is no journal: a recovery never acts on a
+// guess.
+void TestPackageInstaller::damagedJournal_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray head = "Korvan install journal 1\nphase moving\n";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("title only") << QByteArray("Korvan install journal 1\n");
+    QTest::newRow("another version") << QByteArray("Korvan install journal 2\nphase moving\n");
+    QTest::newRow("unknown phase") << QByteArray("Korvan install journal 1\nphase done\n");
+    QTest::newRow("last line cut off") << head + "file kept 1 00000000 a";
+    QTest::newRow("unknown record") << head + "move a b\n";
+    QTest::newRow("folder after a file") << head + "file added 1 00000000 a\nfolder - b\n";
+    QTest::newRow("mode of three digits") << head + "folder 755 a\n";
+    QTest::newRow("mode beyond 07777") << head + "folder 8000 a\n";
+    QTest::newRow("neither kept nor added") << head + "file old 1 00000000 a\n";
+    QTest::newRow("negative size") << head + "file kept -1 00000000 a\n";
+    QTest::newRow("short CRC") << head + "file kept 1 0000000 a\n";
+    QTest::newRow("upper-case CRC") << head + "file kept 1 0000000A a\n";
+    QTest::newRow("empty path") << head + "file kept 1 00000000 \n";
+    QTest::newRow("absolute path") << head + "file kept 1 00000000 /etc/passwd\n";
+    QTest::newRow("parent step") << head + "file kept 1 00000000 a/../../b\n";
+    QTest::newRow("path that is no UTF-8") << head + "file kept 1 00000000 \xff\n";
+    QTest::newRow("control character") << head + "folder - a\rb\n";
+}
+
+void TestPackageInstaller::damagedJournal()
+{
+    QFETCH(QByteArray, text);
+    InstallJournal journal;
+    QVERIFY(!parseJournal(text, &journal));
 }
 
 QTEST_GUILESS_MAIN(TestPackageInstaller)

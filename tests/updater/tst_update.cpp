@@ -4,9 +4,11 @@
 #include "packagesignature.h"
 #include "platform.h"
 #include "testsupport.h"
+#include "updaterinstallation.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,138 +23,8 @@ constexpr char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 constexpr int kTimeLength = 19;
 constexpr int kRestartTimeoutMs = 5000;
 
-// A version newer than any this installation can have, and its own.
-constexpr char kNewerVersion[] = "255.0.0.0";
+// The version of the installations (of the updater copied into them).
 constexpr char kInstalledVersion[] = KORVAN_PROJECT_VERSION;
-
-const PackageSignature::KeyPair &makerKeys()
-{
-    static const PackageSignature::KeyPair keys = PackageSignature::generateKeyPair();
-    return keys;
-}
-
-struct Signing
-{
-    QString version = QLatin1String(kNewerVersion);
-    QString app = QLatin1String(Platform::kMainProgram);
-    const PackageSignature::KeyPair *keys = &makerKeys();
-    QString notedVersion; // the note's version line; null: the signed version
-};
-
-// The note <package>.sig, as the update dialog leaves it beside a package.
-bool signNote(const QString &package, const Signing &signing = Signing())
-{
-    QFile bytes(package);
-    if (!bytes.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray signature =
-        PackageSignature::signPackage(signing.keys->secretKey, signing.app, signing.version, &bytes);
-    const QString version = signing.notedVersion.isNull() ? signing.version : signing.notedVersion;
-    return !signature.isEmpty()
-           && PackageSignature::writeSignatureNote(package + QLatin1String(PackageSignature::kSignatureFileSuffix),
-                                                   {version, signature});
-}
-
-bool writeSignedPackage(const QString &path, const QVector<PackageEntry> &entries, bool stored = false)
-{
-    return writePackage(path, entries, stored) && signNote(path);
-}
-
-// A main program that notes its version, process id and argument count in
-// started.txt beside itself; the new one then stays running.
-QByteArray programScript(const QByteArray &version, bool staysRunning)
-{
-    QByteArray script = "#!/bin/sh\n"
-                        "d=$(dirname \"$0\")\n"
-                        "printf '" + version + " %s %s\\n' \"$$\" \"$#\" > \"$d/started.tmp\"\n"
-                        "mv \"$d/started.tmp\" \"$d/started.txt\"\n";
-    if (staysRunning)
-        script += "exec sleep 30\n";
-    return script;
-}
-
-bool isRunningSleep(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0
-           && readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("sleep");
-}
-
-// A copy of the updater in an installation whose path has a blank and
-// non-ASCII characters (one of them outside Latin-1), beside the old main
-// program, a data file and the temp folder.
-struct Installation
-{
-    QTemporaryDir root;
-    QString rootPath = QFileInfo(root.path()).canonicalFilePath();
-    QString dir = rootPath + QStringLiteral("/Korvan 安装 ü");
-    QString temp = dir + QLatin1Char('/') + QLatin1String(kTempDirName);
-    QString program = dir + QLatin1Char('/') + Platform::executableName(Platform::kMainProgram);
-    QString log = temp + QStringLiteral("/update.log");
-    QString marker = dir + QStringLiteral("/started.txt");
-
-    Installation()
-    {
-        QDir().mkpath(temp);
-        QFile::copy(QStringLiteral(UPDATE_BIN),
-                    dir + QLatin1Char('/') + Platform::executableName(Platform::kUpdaterProgram));
-        writeFile(program, programScript("old", false));
-        QFile::setPermissions(program, kExecutable);
-        writeFile(dir + QStringLiteral("/lib/data.txt"), "old data");
-        writeFile(dir + QStringLiteral("/deploy.ini"), "[Deployment]\nUpdatePublicKey=" + makerKeys().publicKey + '\n');
-    }
-
-    ~Installation()
-    {
-        const qint64 pid = restarted().value(1).toLongLong();
-        if (isRunningSleep(pid))
-            ::kill(pid_t(pid), SIGTERM);
-    }
-
-    struct Run
-    {
-        int exitCode = -1;
-        QByteArray errorOutput;
-        QDateTime started;
-        QDateTime ended;
-    };
-
-    // Runs the updater in the C locale, the least friendly one for the paths.
-    Run run(const QStringList &arguments) const
-    {
-        Run result;
-        QProcess updater;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.remove(QStringLiteral("LANG"));
-        updater.setProcessEnvironment(env);
-        result.started = QDateTime::currentDateTime();
-        updater.start(dir + QLatin1Char('/') + Platform::executableName(Platform::kUpdaterProgram), arguments);
-        if (!updater.waitForFinished(30000))
-            updater.kill();
-        updater.waitForFinished();
-        result.ended = QDateTime::currentDateTime();
-        result.exitCode = updater.exitStatus() == QProcess::NormalExit ? updater.exitCode() : -1;
-        result.errorOutput = updater.readAllStandardError();
-        return result;
-    }
-
-    // Version, process id and argument count noted by the started main program.
-    QList<QByteArray> restarted() const { return readFile(marker).trimmed().split(' '); }
-
-    // Everything below the root, without what a run is meant to change (the
-    // record, and the notes of a restarted program, which may be writing them).
-    QStringList snapshot() const
-    {
-        const QString notes = dir + QStringLiteral("/started.");
-        QStringList lines = treeSnapshot(rootPath);
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [&](const QString &line) {
-                                       return line.startsWith(log) || line.startsWith(notes);
-                                   }),
-                    lines.end());
-        return lines;
-    }
-};
 
 // Checks the record of one run: every byte, with the time taken from the
 // record and checked against the run's duration.
@@ -180,6 +52,12 @@ void verifyRefused(const Installation &inst, const QString &package)
     verifyRecord(inst, run, {});
     QCOMPARE(inst.snapshot(), before);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
 }
 
 } // namespace
@@ -214,6 +92,11 @@ private slots:
     void packageSwappedAfterTheCheck();
     void folderEntryOfTheInstallationItself_data();
     void folderEntryOfTheInstallationItself();
+    void notARegularFile_data();
+    void notARegularFile();
+    void recordNeverFollowsALink();
+    void sharedTempFolderRefused();
+    void stagingFolderSwappedByAnotherUser();
 };
 
 void TestUpdate::installsPackageAndRestarts()
@@ -362,7 +245,8 @@ void TestUpdate::folderModesNeverLockTheInstallation()
     const auto storedOf = [](QFile::Permissions permissions) {
         return permissions & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     };
-    QCOMPARE(stored(inst.temp), storedOf(kExecutable));
+    // temp/ is the updater's own: private to its owner, whatever the package says.
+    QCOMPARE(stored(inst.temp), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(stored(inst.dir + "/lib"), storedOf(kExecutable));
     QCOMPARE(stored(inst.dir + "/shared"), storedOf(kGroupFolder));
     QCOMPARE(stored(inst.dir + "/locked"), storedOf(kExecutable));
@@ -399,9 +283,14 @@ void TestUpdate::recordWithoutTempFolder()
     const QString package = inst.rootPath + QStringLiteral("/update.zip");
     QVERIFY(writeSignedPackage(package, {entry}));
 
+    // Made under a umask that lets everybody write, temp/ and the record
+    // are still the user's alone.
+    inst.launcher = umaskLauncher(QStringLiteral("000"));
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
     verifyRecord(inst, run, installed ? QStringList{inst.dir + "/a.txt"} : QStringList());
+    QCOMPARE(modeOf(inst.temp), 0700);
+    QCOMPARE(modeOf(inst.log), 0600);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
 }
 
@@ -580,40 +469,25 @@ void TestUpdate::defaultModeRefusesUnsigned()
 }
 
 // Update copies the package once, checks the copy and unpacks the copy: a
-// package put in its place after the check is never installed. The note is
-// a pipe here, so that the test knows when the check has begun (the package
-// is copied before the note is read) and swaps the package at that moment.
+// package put in its place after the check is never installed. Update is
+// stopped as it opens the note (the package is copied before the note is
+// read) and the package swapped at that moment.
 void TestUpdate::packageSwappedAfterTheCheck()
 {
     Installation inst;
     const QString package = inst.temp + QStringLiteral("/update.zip");
-    QVERIFY(writePackage(package, {{"lib/data.txt", "signed data"}}));
-    QFile signedBytes(package);
-    QVERIFY(signedBytes.open(QIODevice::ReadOnly));
-    const QByteArray signature = PackageSignature::signPackage(
-        makerKeys().secretKey, QLatin1String(Platform::kMainProgram), QLatin1String(kNewerVersion), &signedBytes);
-    signedBytes.close();
+    QVERIFY(writeSignedPackage(package, {{"lib/data.txt", "signed data"}}));
     const QString swapped = inst.rootPath + QStringLiteral("/swapped.zip");
     QVERIFY(writePackage(swapped, {{"lib/data.txt", "swapped data"}, {"evil.txt", "evil"}}));
-    const QByteArray notePath = QFile::encodeName(package + ".sig");
-    QCOMPARE(::mkfifo(notePath.constData(), 0600), 0);
 
     QProcess updater;
-    updater.start(inst.dir + QLatin1Char('/') + Platform::executableName(Platform::kUpdaterProgram), QStringList());
+    inst.start(updater, {}, fsCutEnvironment(Installation::environment(),
+                                             {"KORVAN_FSCUT_STOP_AT", "open:/update.zip.sig"}));
     QVERIFY(updater.waitForStarted());
-    // Opening the pipe for writing succeeds once Update has opened it to read.
-    int fd = -1;
-    const auto openWriteEnd = [&] {
-        if (fd < 0)
-            fd = ::open(notePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return fd >= 0;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(openWriteEnd(), 30000);
+    QVERIFY(waitUntilStopped(updater.processId(), 30000));
     QVERIFY(QFile::remove(package));
     QVERIFY(QFile::rename(swapped, package));
-    const QByteArray note = PackageSignature::signatureNoteText({QLatin1String(kNewerVersion), signature});
-    QCOMPARE(::write(fd, note.constData(), size_t(note.size())), ssize_t(note.size()));
-    ::close(fd);
+    ::kill(pid_t(updater.processId()), SIGCONT);
     const bool finished = updater.waitForFinished(30000);
     QVERIFY2(finished, updater.readAllStandardError().constData());
 
@@ -667,6 +541,136 @@ void TestUpdate::folderEntryOfTheInstallationItself()
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
     QCOMPARE(inst.restarted().value(0), QByteArray("new"));
+}
+
+// The package and its note lie in temp/: neither is taken through a link
+// (even to a good one), and a FIFO, which would hold Update until someone
+// writes to it, is refused at once.
+void TestUpdate::notARegularFile_data()
+{
+    QTest::addColumn<bool>("note"); // the note is not a file; else the package is not
+    QTest::addColumn<bool>("fifo"); // a FIFO; else a link to a good one
+    QTest::newRow("note is a FIFO") << true << true;
+    QTest::newRow("note is a link to a good note") << true << false;
+    QTest::newRow("package is a FIFO") << false << true;
+    QTest::newRow("package is a link to a good package") << false << false;
+}
+
+void TestUpdate::notARegularFile()
+{
+    QFETCH(bool, note);
+    QFETCH(bool, fifo);
+    Installation inst;
+    const QString package = inst.temp + QStringLiteral("/update.zip");
+    const QString good = inst.rootPath + QStringLiteral("/good.zip");
+    QVERIFY(writeSignedPackage(good, {{"Korvan", programScript("new", false), kExecutable}}));
+    const QString sig = QLatin1String(PackageSignature::kSignatureFileSuffix);
+    const QString replaced = note ? package + sig : package;
+    QVERIFY(QFile::copy(note ? good : good + sig, note ? package : package + sig));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(replaced).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(note ? good + sig : good, replaced));
+    verifyRefused(inst, package);
+    QCOMPARE(inst.restarted().value(0), QByteArray("old"));
+}
+
+// update.log lies in temp/: a link planted there is never written through.
+void TestUpdate::recordNeverFollowsALink()
+{
+    Installation inst;
+    const QString victim = inst.rootPath + QStringLiteral("/victim.txt");
+    QVERIFY(writeFile(victim, "the user's own file\n"));
+    QVERIFY(QFile::link(victim, inst.log));
+    const QString package = inst.temp + QStringLiteral("/update.zip");
+    QVERIFY(writeSignedPackage(package, {{"a.txt", "a"}}));
+
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(victim), QByteArray("the user's own file\n"));
+    QVERIFY(QFileInfo(inst.log).isSymLink());
+    QCOMPARE(readFile(inst.dir + "/a.txt"), QByteArray("a"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+}
+
+// A temp/ that others may write may hold anything of theirs: Update installs
+// nothing and writes nothing there, says why, and starts the program as ever.
+void TestUpdate::sharedTempFolderRefused()
+{
+    Installation inst;
+    QCOMPARE(::chmod(QFile::encodeName(inst.temp).constData(), 0777), 0);
+    const QString package = inst.temp + QStringLiteral("/update.zip");
+    QVERIFY(writeSignedPackage(package, {{"Korvan", programScript("new", false), kExecutable}}));
+    const QStringList before = inst.snapshot();
+
+    const Installation::Run run = inst.run({package, Platform::kMainProgram});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errorOutput.contains("may be written by other users"), run.errorOutput.constData());
+    QCOMPARE(inst.snapshot(), before);
+    QVERIFY(!QFileInfo::exists(inst.log));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
+    QCOMPARE(inst.restarted().value(0), QByteArray("old"));
+}
+
+// Another user tries to put a staging folder of their own in the place of
+// Update's while it installs (here: while it stands stopped before its first
+// move). Under a umask of 000 temp/ used to be writable by all, and their
+// files were installed. Two users of their own, neither of them root.
+void TestUpdate::stagingFolderSwappedByAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as two other users; the run as root covers it");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv (util-linux) is not installed");
+    const QString victim = QStringLiteral("65534");
+    const QString intruder = QStringLiteral("65533");
+    const auto asUser = [](const QString &uid) {
+        return QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=") + uid,
+                           QStringLiteral("--regid=") + uid, QStringLiteral("--clear-groups")};
+    };
+
+    Installation inst;
+    QVERIFY(QDir(inst.temp).removeRecursively());
+    const QString package = inst.rootPath + QStringLiteral("/update.zip");
+    QVERIFY(writeSignedPackage(package, {{"Korvan", programScript("new", false), kExecutable},
+                                         {"lib/data.txt", "signed data"}}));
+    QCOMPARE(::chmod(QFile::encodeName(inst.rootPath).constData(), 0755), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"-R", victim + ":" + victim, inst.dir}), 0);
+
+    // The victim's Update, under umask 000, with the cutting library loaded
+    // in it only (not in setpriv or the shell, which would unload it).
+    inst.launcher = asUser(victim)
+                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("umask 000 && export LD_PRELOAD=\"$KORVAN_TEST_PRELOAD\" && "
+                                                 "exec \"$0\" \"$@\"")};
+    QProcessEnvironment env = fsCutEnvironment(Installation::environment(),
+                                               {"KORVAN_FSCUT_STOP_AT", "rename:/lib/data.txt"});
+    env.insert(QStringLiteral("KORVAN_TEST_PRELOAD"), env.value(QStringLiteral("LD_PRELOAD")));
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    QProcess updater;
+    inst.start(updater, {package, Platform::kMainProgram}, env);
+    QVERIFY(updater.waitForStarted());
+    QVERIFY2(waitUntilStopped(updater.processId(), 30000), updater.readAllStandardError().constData());
+
+    // The intruder renames every staging folder away and puts one of theirs,
+    // open to all, with a file of theirs, in its place.
+    QProcess intrusion;
+    intrusion.setWorkingDirectory(QStringLiteral("/"));
+    intrusion.start(asUser(intruder).first(),
+                    asUser(intruder).mid(1)
+                        + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                      QStringLiteral("cd \"$0\" || exit 1; for d in update-*; do "
+                                                     "mv \"$d\" \"$d.gone\" && mkdir -p \"$d/new/lib\" \"$d/old/lib\" && "
+                                                     "printf foreign > \"$d/new/lib/data.txt\" && chmod -R 777 \"$d\"; done"),
+                                      inst.temp});
+    QVERIFY(intrusion.waitForFinished(30000));
+    ::kill(pid_t(updater.processId()), SIGCONT);
+    QVERIFY(updater.waitForFinished(30000));
+
+    QCOMPARE(readFile(inst.dir + "/lib/data.txt"), QByteArray("signed data"));
+    QVERIFY(!treeSnapshot(inst.dir).join(QLatin1Char('\n')).contains(QStringLiteral(".gone")));
+    QCOMPARE(modeOf(inst.temp), 0700);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

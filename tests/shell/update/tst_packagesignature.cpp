@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +44,8 @@ private slots:
     void unreadablePackage();
     void signatureNote_data();
     void signatureNote();
+    void noteThatIsNoFile_data();
+    void noteThatIsNoFile();
     void unreadableSecretKey_data();
     void unreadableSecretKey();
     void keyFiles();
@@ -239,6 +242,33 @@ void TestPackageSignature::signatureNote()
     QVERIFY(writeTestFile(path, "1.0.2.7\n" + QByteArray(5000, 'A') + '\n'));
     QVERIFY(!PackageSignature::readSignatureNote(path, &read));
     QVERIFY(!PackageSignature::readSignatureNote(dir.filePath(QStringLiteral("none.sig")), &read));
+}
+
+// The note lies in temp/: a link there is not followed, even to a good
+// note, and a FIFO is refused at once instead of holding the reader.
+void TestPackageSignature::noteThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a good note") << QStringLiteral("link");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestPackageSignature::noteThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.sig"));
+    QVERIFY(PackageSignature::writeSignatureNote(good, {QStringLiteral("1.0.2.7"), "c2ln"}));
+    const QString path = dir.filePath(QStringLiteral("update.zip.sig"));
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(good, path));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+    PackageSignature::SignatureNote note;
+    QVERIFY(!PackageSignature::readSignatureNote(path, &note));
 }
 
 void TestPackageSignature::unreadableSecretKey_data()
