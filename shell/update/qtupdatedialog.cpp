@@ -1,6 +1,7 @@
 #include "qtupdatedialog.h"
 
 #include "appenvironment.h"
+#include "boundedreply.h"
 #include "deployment.h"
 #include "installationlayout.h"
 #include "packagefilename.h"
@@ -170,12 +171,13 @@ QNetworkRequest QtUpdateDialog::serverRequest(const QString &route) const
     url.setPath(route + QLatin1String(kProductName));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(kRequestContentType));
+    BoundedReply::prepare(request);
     return request;
 }
 
 void QtUpdateDialog::SltCheckVersion()
 {
-    m_manager->get(serverRequest(QLatin1String(kVersionRoute)));
+    BoundedReply::limit(m_manager->get(serverRequest(QLatin1String(kVersionRoute))), kVersionReplyLimit);
 }
 
 void QtUpdateDialog::SltNetworkReply(QNetworkReply *reply)
@@ -183,6 +185,11 @@ void QtUpdateDialog::SltNetworkReply(QNetworkReply *reply)
     reply->deleteLater();
     if (reply == m_downloadReply) {
         downloadEnded();
+        return;
+    }
+    // An answer too large to be one is no answer the server meant to give.
+    if (BoundedReply::isTooLarge(reply)) {
+        m_statusLabel->setText(kStatusFailed);
         return;
     }
     // No answer or a network error leaves an empty body: the status stays.

@@ -74,6 +74,9 @@ public:
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
 
     static constexpr int kCheckDelayMs = 300;
+    // A version answer is a version and its release notes; one that grows
+    // past this is cut off and the check fails.
+    static constexpr qint64 kVersionReplyLimit = 64 * 1024;
 
 private slots:
     void SltCheckVersion();
