@@ -2,6 +2,7 @@
 // real process on loopback: what arrives, what is cut off, and that no more
 // than the limit is ever held.
 #include "boundedreply.h"
+#include "certtrust.h"
 #include "standinprocess.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ private slots:
 
     void answer_data()
     {
-        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("options"); // "TLS": the stand-in is asked over TLS
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("tooLarge");
         QTest::addColumn<QByteArray>("bodyStart"); // of a body read whole
@@ -50,6 +51,8 @@ private slots:
             << QStringList{"--package", package, "--no-content-length"} << "/up/Korvan" << true << QByteArray() << 0;
         QTest::newRow("without end: cut off") << QStringList{"--endless", "/cv/"} << "/cv/Korvan" << true
                                               << QByteArray() << 0;
+        QTest::newRow("without end over TLS: cut off")
+            << QStringList{"--endless", "/cv/", "TLS"} << "/cv/Korvan" << true << QByteArray() << 0;
         // The compressed bytes as they came, never inflated.
         QTest::newRow("gzip-encoded: not inflated")
             << QStringList{"--gzip", "/cv/", "--pad", pad.arg(1024 * 1024)} << "/cv/Korvan" << false
@@ -67,16 +70,23 @@ private slots:
         QVERIFY(package.open(QIODevice::WriteOnly));
         QVERIFY(package.write(QByteArray(int(kLimit) + 1, 'z')) == kLimit + 1);
         package.close();
+        const bool tls = options.removeAll("TLS") > 0;
         StandinProcess server(QStringList{"--version", "1.0.2.7"} + options);
         QVERIFY2(server.start(), qPrintable(server.error()));
+        if (tls)
+            QVERIFY(CertTrust::addTrustedCaFile(server.caFile()) > 0);
 
         QNetworkAccessManager manager;
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(path)));
+        QNetworkRequest request(QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                                         .arg(QLatin1String(tls ? "https" : "http"))
+                                         .arg(server.port())
+                                         .arg(path)));
         BoundedReply::prepare(request);
         QNetworkReply *reply = manager.get(request);
-        BoundedReply::limit(reply, kLimit);
+        // Sees what arrived before the limit may cut the reply off.
         qint64 mostHeld = 0;
         connect(reply, &QNetworkReply::readyRead, this, [&] { mostHeld = qMax(mostHeld, reply->bytesAvailable()); });
+        BoundedReply::limit(reply, kLimit);
         QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, kWaitMs));
 
         QVERIFY2(mostHeld <= kLimit + 1, QByteArray::number(mostHeld).constData());
