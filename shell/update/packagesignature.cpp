@@ -1,5 +1,6 @@
 #include "packagesignature.h"
 
+#include "nofollowfile.h"
 #include "updateversion.h"
 
 #include <QCryptographicHash>
@@ -245,11 +246,7 @@ bool readSignatureNote(const QString &path, SignatureNote *note)
 
 bool writeSignatureNote(const QString &path, const SignatureNote &note)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray text = signatureNoteText(note);
-    return file.write(text) == text.size() && file.flush();
+    return NoFollowFile::writeNew(path, signatureNoteText(note));
 }
 
 bool writeKeyPair(const KeyPair &keys, const QString &secretPath, const QString &publicPath, QString *error)
