@@ -13,6 +13,26 @@
 
 namespace NoFollowFile {
 
+namespace {
+
+// The rest of an open file when it holds at most maxBytes; never reads more
+// than maxBytes and one.
+Read readOpen(QFile &file, qint64 maxBytes, QByteArray *bytes, QString *error)
+{
+    const QByteArray read = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return Read::Failed;
+    }
+    if (read.size() > maxBytes)
+        return Read::TooLarge;
+    *bytes = read;
+    return Read::Ok;
+}
+
+} // namespace
+
 #ifdef Q_OS_UNIX
 
 namespace {
@@ -93,17 +113,8 @@ Read readRegular(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
         return Read::NotRegular;
     if (info.st_size > maxBytes)
         return Read::TooLarge;
-    // It may have grown since: never more than maxBytes and one.
-    const QByteArray read = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return Read::Failed;
-    }
-    if (read.size() > maxBytes)
-        return Read::TooLarge;
-    *bytes = read;
-    return Read::Ok;
+    // It may have grown since.
+    return readOpen(file, maxBytes, bytes, error);
 }
 
 #else
@@ -147,16 +158,7 @@ Read readRegular(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
     }
     if (file.isSequential())
         return Read::NotRegular;
-    const QByteArray read = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return Read::Failed;
-    }
-    if (read.size() > maxBytes)
-        return Read::TooLarge;
-    *bytes = read;
-    return Read::Ok;
+    return readOpen(file, maxBytes, bytes, error);
 }
 
 #endif

@@ -58,6 +58,34 @@ static QByteArray json(const char *text)
 class TestCatalogueReader : public QObject
 {
     Q_OBJECT
+private:
+    // With a good a.json ("Other") put beside the b.json under test: b.json
+    // loads ("开发板", two products) when why is empty; else it alone is
+    // skipped, and the one debug line names it and says why (a pattern).
+    static void expectBesideOther(const QString &catalogue, const QString &why)
+    {
+        QFile other(catalogue + QStringLiteral("/a.json"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(json("{'Other': []}"));
+        other.close();
+
+        const DebugLines debug;
+        const QStringList categories = describe(CatalogueReader::readAll(catalogue));
+        const QStringList lines = DebugLines::lines();
+        if (why.isEmpty()) {
+            QCOMPARE(categories, (QStringList{"Other@10000:0", "开发板@20000:2"}));
+            QCOMPARE(lines, QStringList());
+            return;
+        }
+        QCOMPARE(categories, QStringList{"Other@10000:0"}); // the other file still loads
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression expected(QStringLiteral("^catalogue: skipped %1: %2")
+                                              .arg(QRegularExpression::escape(QDir(catalogue).absoluteFilePath(
+                                                       QStringLiteral("b.json"))),
+                                                   why));
+        QVERIFY2(expected.match(lines.constFirst()).hasMatch(), qPrintable(lines.constFirst()));
+    }
+
 private slots:
     void categories_data()
     {
@@ -146,26 +174,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        QFile other(catalogue + QStringLiteral("/a.json"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write(json("{'Other': []}"));
-        other.close();
-
-        const DebugLines debug;
-        const QStringList categories = describe(CatalogueReader::readAll(catalogue));
-        const QStringList lines = DebugLines::lines();
-        if (why.isEmpty()) {
-            QCOMPARE(categories, (QStringList{"Other@10000:0", "开发板@20000:2"}));
-            QCOMPARE(lines, QStringList());
-            return;
-        }
-        QCOMPARE(categories, QStringList{"Other@10000:0"}); // the other file still loads
-        QCOMPARE(lines.size(), 1);
-        const QRegularExpression expected(QStringLiteral("^catalogue: skipped %1: %2")
-                                              .arg(QRegularExpression::escape(QDir(catalogue).absoluteFilePath(
-                                                       QStringLiteral("b.json"))),
-                                                   why));
-        QVERIFY2(expected.match(lines.constFirst()).hasMatch(), qPrintable(lines.constFirst()));
+        expectBesideOther(catalogue, why);
     }
 
     // The checkout comes from outside: an entry that is no regular file, or
@@ -213,21 +222,7 @@ private slots:
         } else {
             QVERIFY(writeCatalogue(path, kind == QLatin1String("large") ? limit + 1 : limit));
         }
-        QFile other(catalogue + QStringLiteral("/a.json"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write(json("{'Other': []}"));
-        other.close();
-
-        const DebugLines debug;
-        const QStringList categories = describe(CatalogueReader::readAll(catalogue));
-        const QStringList lines = DebugLines::lines();
-        if (why.isEmpty()) {
-            QCOMPARE(categories, (QStringList{"Other@10000:0", "开发板@20000:2"}));
-            QCOMPARE(lines, QStringList());
-            return;
-        }
-        QCOMPARE(categories, QStringList{"Other@10000:0"});
-        QCOMPARE(lines, QStringList{QStringLiteral("catalogue: skipped %1: %2").arg(path, why)});
+        expectBesideOther(catalogue, why);
     }
 
     void product_data()
