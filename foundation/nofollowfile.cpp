@@ -16,14 +16,24 @@ namespace NoFollowFile {
 namespace {
 
 // The rest of an open file when it holds at most maxBytes; never reads more
-// than maxBytes and one.
-Read readOpen(QFile &file, qint64 maxBytes, QByteArray *bytes, QString *error)
+// than maxBytes and one. sizeHint (what the file system says it holds) only
+// sizes the buffer: the file may have changed since.
+Read readOpen(QFile &file, qint64 sizeHint, qint64 maxBytes, QByteArray *bytes, QString *error)
 {
-    const QByteArray read = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return Read::Failed;
+    constexpr qint64 kBlockBytes = 64 * 1024;
+    QByteArray read;
+    read.reserve(int(qBound<qint64>(0, sizeHint, maxBytes) + 1));
+    char block[kBlockBytes];
+    while (read.size() <= maxBytes) {
+        const qint64 count = file.read(block, qMin(kBlockBytes, maxBytes + 1 - read.size()));
+        if (count < 0) {
+            if (error)
+                *error = file.errorString();
+            return Read::Failed;
+        }
+        if (count == 0)
+            break;
+        read.append(block, int(count));
     }
     if (read.size() > maxBytes)
         return Read::TooLarge;
@@ -113,8 +123,7 @@ Read readRegular(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
         return Read::NotRegular;
     if (info.st_size > maxBytes)
         return Read::TooLarge;
-    // It may have grown since.
-    return readOpen(file, maxBytes, bytes, error);
+    return readOpen(file, info.st_size, maxBytes, bytes, error);
 }
 
 #else
@@ -158,7 +167,7 @@ Read readRegular(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
     }
     if (file.isSequential())
         return Read::NotRegular;
-    return readOpen(file, maxBytes, bytes, error);
+    return readOpen(file, file.size(), maxBytes, bytes, error);
 }
 
 #endif
