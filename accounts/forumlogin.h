@@ -15,6 +15,9 @@ inline constexpr int kMinPasswordLength = 6;
 // The length of a password hash; a typed password of this length is never
 // stored, because it cannot be told apart from a stored hash.
 inline constexpr int kHashLength = 32;
+// The forum's sign-in reply is a short script in an XML envelope; a reply
+// that grows past this is cut off and counts as no reply.
+inline constexpr qint64 kReplyLimit = 64 * 1024;
 
 // https://HOST/member.php?mod=logging&action=login (HOST may carry a port).
 QString loginUrl(const QString &forumHost);

@@ -1,6 +1,7 @@
 #include "qtlogindialog.h"
 
 #include "appenvironment.h"
+#include "boundedreply.h"
 #include "deployment.h"
 #include "forumlogin.h"
 #include "iconglyphs.h"
@@ -284,7 +285,9 @@ void QtLoginDialog::sendLoginRequest(const QString &name, const QString &passwor
     QNetworkRequest request(QUrl(ForumLogin::loginUrl(deployment().forumHost)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    BoundedReply::prepare(request);
     QNetworkReply *reply = m_network->post(request, body);
+    BoundedReply::limit(reply, ForumLogin::kReplyLimit);
 
     m_sentName = name;
     m_sentHash = passwordHash;
@@ -314,8 +317,12 @@ void QtLoginDialog::SltNetmanagerFinished(QNetworkReply *reply)
     reply->deleteLater();
     m_requestTimer->stop();
     m_requestTimer->disconnect();
-    const QString body = QString::fromUtf8(reply->readAll());
     inFlight = false;
+    if (BoundedReply::isTooLarge(reply)) {
+        qDebug() << "sign-in: reply longer than" << ForumLogin::kReplyLimit << "bytes cut off, taken as none";
+        return;
+    }
+    const QString body = QString::fromUtf8(reply->readAll());
 
     const ForumLogin::LoginReply result = ForumLogin::parseLoginReply(body);
     switch (result.kind) {

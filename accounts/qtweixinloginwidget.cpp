@@ -1,6 +1,7 @@
 #include "qtweixinloginwidget.h"
 
 #include "appenvironment.h"
+#include "boundedreply.h"
 #include "deployment.h"
 #include "palette.h"
 #include "qrcodeimage.h"
@@ -101,7 +102,9 @@ void QtWeixinLoginWidget::SltCheckWexinLogin()
 {
     QNetworkRequest request(QUrl(WeChatPoll::checkUrl(deployment().forumHost, rd)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
+    BoundedReply::prepare(request);
     QNetworkReply *reply = m_network->get(request);
+    BoundedReply::limit(reply, WeChatPoll::kReplyLimit);
     reply->setProperty(kCodeProperty, rd);
 }
 
@@ -114,6 +117,11 @@ void QtWeixinLoginWidget::SltNetmanagerFinished(QNetworkReply *reply)
         return;
 
     m_success = false;
+    // Cut off for its size: read as a reply that is not JSON, which ends polling.
+    if (BoundedReply::isTooLarge(reply)) {
+        qDebug() << "WeChat poll: reply longer than" << WeChatPoll::kReplyLimit << "bytes cut off; polling stops";
+        return;
+    }
     const WeChatPoll::Reply result = WeChatPoll::parseReply(reply->readAll());
     if (!result.parsed)
         return;

@@ -11,6 +11,9 @@ namespace WeChatPoll {
 inline constexpr int kCodeLength = 6;
 // The plugin answers this status while the code waits to be scanned.
 inline constexpr int kWaitingStatus = 400;
+// A poll reply is a JSON object of three short values; one that grows past
+// this is cut off and counts as a reply that is not JSON.
+inline constexpr qint64 kReplyLimit = 16 * 1024;
 
 // Six decimal digits from the system's secure random source: a code derived
 // from the clock could be guessed by anyone polling the same address, who

@@ -1,10 +1,10 @@
 #include "cataloguereader.h"
 
+#include "nofollowfile.h"
 #include "treeitemid.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,16 +27,35 @@ QStringList entries(const QString &dirPath)
 
 namespace {
 
+// Why the file at filePath cannot be read as a catalogue file; empty when
+// *text holds it.
+QString unreadable(const QString &filePath, QByteArray *text)
+{
+    QString error;
+    switch (NoFollowFile::readRegular(filePath, kMaxFileBytes, text, &error)) {
+    case NoFollowFile::Read::Ok:
+        return QString();
+    case NoFollowFile::Read::Failed:
+        return QStringLiteral("cannot be read (%1)").arg(error);
+    case NoFollowFile::Read::Directory:
+        return QStringLiteral("cannot be read (a directory)");
+    case NoFollowFile::Read::Link:
+        return QStringLiteral("is a link, which is not followed");
+    case NoFollowFile::Read::NotRegular:
+        return QStringLiteral("is not a regular file");
+    case NoFollowFile::Read::TooLarge:
+        return QStringLiteral("is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024));
+    }
+    return QStringLiteral("cannot be read");
+}
+
 // Why a file gives no category; empty when it gives one.
 QString refusal(const QString &filePath, QString *name, QJsonArray *products)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
-    file.close();
+    QByteArray text;
+    const QString why = unreadable(filePath, &text);
+    if (!why.isEmpty())
+        return why;
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);

@@ -19,6 +19,8 @@ struct CatalogueCategory
 namespace CatalogueReader {
 
 inline constexpr char kNameFilter[] = "*.json";
+// A catalogue file is a few kilobytes of JSON; the reader takes at most this.
+inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 // The entries matching "*.json" without regard to case, files and
 // directories alike (hidden ones excluded), in name order ignoring case, as
@@ -27,10 +29,13 @@ inline constexpr char kNameFilter[] = "*.json";
 QStringList entries(const QString &dirPath);
 
 // Reads one catalogue file. False, with nothing written, when the file cannot
-// be read (a directory cannot), is not JSON (a file cut short), has a root
-// that is not an object or no key, or whose smallest key (by UTF-16 code
-// units) is empty; a debug line then names the file and the reason. Only the
-// smallest key is read; a value that is not an array gives no products.
+// be read (a directory cannot), is not a regular file (a link, which is not
+// followed, a device, a pipe), is larger than kMaxFileBytes, is not JSON (a
+// file cut short), has a root that is not an object or no key, or whose
+// smallest key (by UTF-16 code units) is empty; a debug line then names the
+// file and the reason. The checkout comes from outside: a link to /dev/zero
+// or to a large file costs nothing. Only the smallest key is read; a value
+// that is not an array gives no products.
 bool readCategory(const QString &filePath, QString *name, QJsonArray *products);
 
 // Every category of the directory, in listing order, with its id. Entries past

@@ -1,6 +1,10 @@
 #include "packagesignature.h"
 
+<<<<<<< HEAD
 #include "safefile.h"
+=======
+#include "nofollowfile.h"
+>>>>>>> u2-replies
 #include "updateversion.h"
 
 #include <QCryptographicHash>
@@ -249,11 +253,7 @@ bool readSignatureNote(const QString &path, SignatureNote *note)
 
 bool writeSignatureNote(const QString &path, const SignatureNote &note)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray text = signatureNoteText(note);
-    return file.write(text) == text.size() && file.flush();
+    return NoFollowFile::writeNew(path, signatureNoteText(note));
 }
 
 bool writeKeyPair(const KeyPair &keys, const QString &secretPath, const QString &publicPath, QString *error)

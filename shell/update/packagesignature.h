@@ -97,7 +97,8 @@ bool parseSignatureNote(const QByteArray &text, SignatureNote *note);
 // Reads and parses the note at path; false when it is missing, unreadable,
 // larger than a note can be, or malformed.
 bool readSignatureNote(const QString &path, SignatureNote *note);
-// Replaces the note at path; false when it cannot be written whole.
+// Replaces the note at path with a new file (a link there is replaced, never
+// written through); false, and no note left, when it cannot be written whole.
 bool writeSignatureNote(const QString &path, const SignatureNote &note);
 
 // Key files hold one base64 line. writeKeyPair() refuses to replace an

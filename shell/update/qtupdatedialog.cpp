@@ -1,8 +1,10 @@
 #include "qtupdatedialog.h"
 
 #include "appenvironment.h"
+#include "boundedreply.h"
 #include "deployment.h"
 #include "installationlayout.h"
+#include "nofollowfile.h"
 #include "packagefilename.h"
 #include "packagesignature.h"
 #include "palette.h"
@@ -94,7 +96,7 @@ QtUpdateDialog::~QtUpdateDialog()
         m_downloadReply->disconnect(this);
     // A download that ends with the dialog leaves no part behind.
     if (m_downloadState == DownloadState::Receiving)
-        QFile::remove(m_tmpFile);
+        dropBuffer();
 }
 
 quint32 QtUpdateDialog::versionNumber(const QString &text)
@@ -170,12 +172,13 @@ QNetworkRequest QtUpdateDialog::serverRequest(const QString &route) const
     url.setPath(route + QLatin1String(kProductName));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QLatin1String(kRequestContentType));
+    BoundedReply::prepare(request);
     return request;
 }
 
 void QtUpdateDialog::SltCheckVersion()
 {
-    m_manager->get(serverRequest(QLatin1String(kVersionRoute)));
+    BoundedReply::limit(m_manager->get(serverRequest(QLatin1String(kVersionRoute))), kVersionReplyLimit);
 }
 
 void QtUpdateDialog::SltNetworkReply(QNetworkReply *reply)
@@ -183,6 +186,11 @@ void QtUpdateDialog::SltNetworkReply(QNetworkReply *reply)
     reply->deleteLater();
     if (reply == m_downloadReply) {
         downloadEnded();
+        return;
+    }
+    // An answer too large to be one is no answer the server meant to give.
+    if (BoundedReply::isTooLarge(reply)) {
+        m_statusLabel->setText(kStatusFailed);
         return;
     }
     // No answer or a network error leaves an empty body: the status stays.
@@ -223,13 +231,15 @@ void QtUpdateDialog::SltDownloadFile()
     m_progressBar->setValue(0);
     m_progressBar->show();
     m_btnUpdate->setEnabled(false);
-    QFile::remove(m_tmpFile);
+    dropBuffer();
     m_packagePath.clear();
     m_sizeLimit = updateSizeLimit(m_freeSpace(m_tempDir));
     m_written = 0;
     m_downloadState = DownloadState::Receiving;
 
     m_downloadReply = m_manager->get(serverRequest(QLatin1String(kPackageRoute)));
+    // Qt stops reading from the connection while this much waits unread.
+    m_downloadReply->setReadBufferSize(kDownloadBufferBytes);
     connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &QtUpdateDialog::downloadProgress);
     connect(m_downloadReply, &QNetworkReply::readyRead, this, &QtUpdateDialog::SltReadFiles);
 }
@@ -240,9 +250,10 @@ void QtUpdateDialog::SltReadFiles()
     if (!reply || m_downloadState != DownloadState::Receiving)
         return;
     if (m_packagePath.isEmpty()) {
-        // An error page is no package; the reply ends with its error.
+        // An error page is no package, and not worth reading: the download
+        // has broken off.
         if (!isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) {
-            reply->readAll();
+            reply->abort(); // its finished signal finds the download still receiving
             return;
         }
         const QString name = packageFileName(reply->rawHeader(kContentDisposition));
@@ -260,11 +271,23 @@ void QtUpdateDialog::SltReadFiles()
             return;
         }
         m_packagePath = m_tempDir + QLatin1Char('/') + name;
-        QFile::remove(m_packagePath);
-        QFile::remove(m_packagePath + QLatin1String(PackageSignature::kSignatureFileSuffix));
+        NoFollowFile::removeEntry(m_packagePath);
+        NoFollowFile::removeEntry(m_packagePath + QLatin1String(PackageSignature::kSignatureFileSuffix));
+        if (!startBuffer()) {
+            breakOff();
+            reply->abort();
+            return;
+        }
     }
     if (!takeAvailable())
         reply->abort(); // its finished signal finds the download ended
+}
+
+// update.tmp made anew, whatever stood at its name, and held open.
+bool QtUpdateDialog::startBuffer()
+{
+    m_buffer.close();
+    return NoFollowFile::replace(&m_buffer, m_tmpFile, QIODevice::ReadWrite);
 }
 
 // Appends what the reply holds to the buffer file, within the size limit.
@@ -285,12 +308,9 @@ bool QtUpdateDialog::takeAvailable()
 
 bool QtUpdateDialog::writeAvailable()
 {
-    QFile buffer(m_tmpFile);
-    if (!buffer.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     const QByteArray chunk = m_downloadReply->readAll();
     m_written += chunk.size();
-    return buffer.write(chunk) == chunk.size() && buffer.flush();
+    return m_buffer.write(chunk) == chunk.size() && m_buffer.flush();
 }
 
 void QtUpdateDialog::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
@@ -325,14 +345,14 @@ void QtUpdateDialog::finishDownload()
     if (m_downloadReply->bytesAvailable() > 0 && !takeAvailable())
         return;
     const QByteArray signature = m_downloadReply->rawHeader(PackageSignature::kSignatureHeader).trimmed();
-    if (!acceptBuffer(signature) || !QFile::rename(m_tmpFile, m_packagePath)) {
+    if (!acceptBuffer(signature) || !renameBuffer()) {
         refusePackage();
         return;
     }
     const QString note = m_packagePath + QLatin1String(PackageSignature::kSignatureFileSuffix);
     if (!PackageSignature::writeSignatureNote(note, {m_offeredVersion, signature})) {
-        QFile::remove(note);
-        QFile::remove(m_packagePath);
+        NoFollowFile::removeEntry(note);
+        NoFollowFile::removeEntry(m_packagePath);
         refusePackage();
         return;
     }
@@ -341,14 +361,34 @@ void QtUpdateDialog::finishDownload()
 
 // The whole body in update.tmp, before it takes a usable name: signed for
 // this program under the offered version, and that version newer than ours.
-bool QtUpdateDialog::acceptBuffer(const QByteArray &signature) const
+// Read through the file written, not through its name.
+bool QtUpdateDialog::acceptBuffer(const QByteArray &signature)
 {
-    QFile buffer(m_tmpFile);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!m_buffer.isOpen() || !m_buffer.seek(0))
         return false;
     return PackageSignature::checkPackage(deployment().updatePublicKey.toLatin1(), signature, Platform::qAppName(),
-                                          m_offeredVersion, applicationVersionText(), &buffer)
+                                          m_offeredVersion, applicationVersionText(), &m_buffer)
            == PackageSignature::Verdict::Accepted;
+}
+
+// update.tmp takes the package's name, in place of whatever is there. True
+// only when what now has that name is the file written and checked: one put
+// at update.tmp meanwhile is taken away again, never handed over.
+bool QtUpdateDialog::renameBuffer()
+{
+    if (!NoFollowFile::rename(m_tmpFile, m_packagePath))
+        return false;
+    const bool same = NoFollowFile::isSameFile(m_buffer, m_packagePath);
+    m_buffer.close();
+    if (!same)
+        NoFollowFile::removeEntry(m_packagePath);
+    return same;
+}
+
+void QtUpdateDialog::dropBuffer()
+{
+    m_buffer.close();
+    NoFollowFile::removeEntry(m_tmpFile);
 }
 
 // A download still receiving when its reply ends has broken off: whole
@@ -363,7 +403,7 @@ void QtUpdateDialog::downloadEnded()
 void QtUpdateDialog::breakOff()
 {
     m_downloadState = DownloadState::Idle;
-    QFile::remove(m_tmpFile);
+    dropBuffer();
     appendNote(kNoteDownloadFailed);
     m_btnUpdate->setEnabled(true);
 }
@@ -371,7 +411,7 @@ void QtUpdateDialog::breakOff()
 void QtUpdateDialog::refusePackage()
 {
     m_downloadState = DownloadState::Refused;
-    QFile::remove(m_tmpFile);
+    dropBuffer();
     appendNote(kNoteFormatError);
 }
 

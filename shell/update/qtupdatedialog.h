@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
 
 #include <functional>
@@ -24,23 +25,31 @@ class QtTitleBar;
 // itself when closed, and a download in progress ends with it:
 //     (new QtUpdateDialog(this))->exec();
 //
-// Download: "update.tmp" in temp/ is removed when a download starts and
-// receives the body; the package's name comes from Content-Disposition (see
-// packageFileName; a refused name is a format error and nothing is renamed or
-// deleted), an old file of that name and its note are removed at the first
-// chunk. A download may take updateSizeLimit() of the free space of temp/: a
+// Download: "update.tmp" in temp/ is removed when a download starts; the
+// package's name comes from Content-Disposition (see packageFileName; a
+// refused name is a format error and nothing is renamed or deleted), an old
+// file of that name and its note are removed at the first chunk, and
+// "update.tmp" is made anew then and kept open to receive the body. Both are
+// asked for uncompressed (Qt inflates nothing) and the body is read through a
+// buffer of kDownloadBufferBytes, so memory stays bounded whatever the server
+// sends. A download may take updateSizeLimit() of the free space of temp/: a
 // larger Content-Length is refused before anything is written, and a body
 // that grows past it is stopped there. Once the whole body has arrived
-// without error (with or without Content-Length), "update.tmp" is checked
-// (PackageSignature::checkPackage: the X-Package-Signature header must sign
-// the statement for Platform::qAppName(), the offered version and these
-// bytes under the deployment's UpdatePublicKey, and the version must be newer
-// than the program's); only then does it take the package's name, with the
-// note <package>.sig (version and signature) beside it for Update. A package
-// that fails the check, is too large or breaks off is deleted; a refused one
-// is a format error, one that broke off (a network error, or a chunk that
-// could not be written) says so and may be tried again with "更新". One
-// press starts one download.
+// without error (with or without Content-Length), the open "update.tmp" is
+// checked (PackageSignature::checkPackage: the X-Package-Signature header
+// must sign the statement for Platform::qAppName(), the offered version and
+// these bytes under the deployment's UpdatePublicKey, and the version must be
+// newer than the program's); only then does it take the package's name, with
+// the note <package>.sig (version and signature) beside it for Update. A
+// package that fails the check, is too large or breaks off is deleted; a
+// refused one is a format error, one that broke off (a network error, an
+// error status, or a chunk that could not be written) says so and may be
+// tried again with "更新". One press starts one download.
+//
+// Files in temp/ are made and renamed without following links (see
+// NoFollowFile): a link planted there at any of the dialog's names, before
+// or during a download, is replaced, never written through, and a package
+// whose "update.tmp" was swapped for something else is refused.
 //
 // Hand-over, at most once: Update (in the installation directory, which is
 // also its working directory) is started detached with exactly two arguments,
@@ -74,6 +83,11 @@ public:
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
 
     static constexpr int kCheckDelayMs = 300;
+    // A version answer is a version and its release notes; one that grows
+    // past this is cut off and the check fails.
+    static constexpr qint64 kVersionReplyLimit = 64 * 1024;
+    // The most of a package held in memory at once, on its way to update.tmp.
+    static constexpr qint64 kDownloadBufferBytes = 1024 * 1024;
 
 private slots:
     void SltCheckVersion();
@@ -96,10 +110,13 @@ private:
     QNetworkRequest serverRequest(const QString &route) const;
     void showVersionReply(const QByteArray &body);
     void downloadEnded();
+    bool startBuffer();
     bool takeAvailable();
     bool writeAvailable();
+    bool renameBuffer();
+    void dropBuffer();
     void finishDownload();
-    bool acceptBuffer(const QByteArray &signature) const;
+    bool acceptBuffer(const QByteArray &signature);
     void refusePackage();
     void breakOff();
     void handOver();
@@ -116,6 +133,7 @@ private:
     DownloadState m_downloadState = DownloadState::Idle;
     QString m_tempDir;
     QString m_tmpFile;
+    QFile m_buffer; // update.tmp, open from the first chunk to the download's end
     QString m_packagePath;
     QString m_offeredVersion;
     FreeSpace m_freeSpace;

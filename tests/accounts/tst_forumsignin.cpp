@@ -55,6 +55,7 @@ private:
     StandinProcess *m_server = nullptr;
     AccountsInstallation *m_install = nullptr;
     std::unique_ptr<QtLoginDialog> m_dialog;
+    QTemporaryDir m_otherFiles;
 
     QList<Request> signIns() const { return m_forum.requestsTo(QLatin1String(ForumLogin::kLoginPath)); }
     QList<Request> weChatChecks(const QString &code) const { return m_forum.requestsTo(kWeChatCheck + code); }
@@ -83,10 +84,14 @@ private:
         QTest::keyClicks(password(), pass);
     }
     void press() { QTest::mouseClick(loginButton(), Qt::LeftButton); }
-    // Starts a second stand-in with extra options and points the forum at it.
+    // Starts a second stand-in with the same users and extra options, and
+    // points the forum at it.
     std::unique_ptr<StandinProcess> startOther(const QStringList &options)
     {
-        auto server = std::make_unique<StandinProcess>(options);
+        const QString users = writeUsers(m_otherFiles);
+        if (users.isEmpty())
+            return nullptr;
+        auto server = std::make_unique<StandinProcess>(QStringList{QStringLiteral("--users"), users} + options);
         if (!server->start()) {
             qWarning() << server->error();
             return nullptr;
@@ -335,6 +340,57 @@ private slots:
         }
     }
 
+    // A reply longer than the forum's sign-in answer can be is cut off
+    // where it passes that size and counts as no answer: nobody is signed
+    // in, nothing is repeated, and the button works again. Blanks within the
+    // size change nothing.
+    void oversizedReply_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("signedIn");
+        const QString prefix = QStringLiteral(":/member.php");
+        QTest::newRow("success reply with blanks within the size")
+            << QStringList{"--pad", QString::number(1000) + prefix} << true;
+        QTest::newRow("success reply with blanks past the size")
+            << QStringList{"--pad", QString::number(ForumLogin::kReplyLimit) + prefix} << false;
+        QTest::newRow("reply without end") << QStringList{"--endless", "/member.php"} << false;
+    }
+    void oversizedReply()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, signedIn);
+        auto server = startOther(options);
+        QVERIFY(server);
+        newDialog();
+        // Only the size may end the request here, never the time.
+        m_dialog->setRequestTimeout(24 * 3600 * 1000);
+        QSignalSpy results(m_dialog.get(), &QtLoginDialog::signalLoginResult);
+        type(kAmy.nameText(), kAmy.passwordText());
+        press();
+        QVERIFY(m_dialog->requestInFlight());
+        QList<QNetworkReply::NetworkError> errors;
+        connect(m_dialog->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
+                [&errors](QNetworkReply *reply) { errors << reply->error(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->requestInFlight(), kWaitMs);
+        if (signedIn) {
+            QVERIFY(results.wait(kWaitMs));
+            QCOMPARE(results.first().first().toString(), resultOf(kAmy));
+            QVERIFY(g_isLoggedIn);
+            return;
+        }
+        QCOMPARE(errors, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
+        QVERIFY(!results.wait(600)); // past the 500 ms step a success would take
+        QVERIFY(!g_isLoggedIn);
+        QVERIFY(!QtMessageTip::instance()->isVisible());
+        QCOMPARE(m_install->userRows(), QStringList());
+        QCOMPARE(signInRequests(*server).size(), 1);
+        // Usable again: a forum that answers as it should signs the user in.
+        m_install->setForumHost(m_server->hostAndPort());
+        press();
+        QVERIFY(results.wait(kWaitMs));
+        QVERIFY(g_isLoggedIn);
+    }
+
     // What the sign-in button sends and stores depending on where the
     // password came from.
     void storedOrNot_data()
@@ -521,6 +577,37 @@ private slots:
         QVERIFY(g_isLoggedIn);
         QVERIFY(badge.findChildren<QtWeixinLoginWidget *>().isEmpty());
         QCOMPARE(m_install->userRows(), QStringList());
+    }
+
+    // A poll reply longer than the plugin's answer can be is cut off where it
+    // passes that size and counts as one that is not JSON: polling stops and
+    // nobody is signed in, even when the reply says the code was confirmed.
+    void weChatOversizedReply_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("confirming reply with blanks past the size")
+            << QStringList{"--pad", QStringLiteral("%1:/source/plugin/").arg(WeChatPoll::kReplyLimit)};
+        QTest::newRow("reply without end") << QStringList{"--endless", "/source/plugin/"};
+    }
+    void weChatOversizedReply()
+    {
+        QFETCH(QStringList, options);
+        auto server = startOther(options);
+        QVERIFY(server);
+        QtWeixinLoginWidget window;
+        window.show();
+        QCOMPARE(get(server->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + window.pairingCode())
+                     .trimmed(),
+                 QByteArray("confirmed"));
+        QList<QNetworkReply::NetworkError> errors;
+        connect(window.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
+                [&errors](QNetworkReply *reply) { errors << reply->error(); });
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWaitMs);
+        QCOMPARE(errors.first(), QNetworkReply::OperationCanceledError);
+        QVERIFY(!window.isPolling());
+        QVERIFY(!window.isSignedIn());
+        QVERIFY(!window.isAccepting());
+        QVERIFY(!g_isLoggedIn);
     }
 
     // A reply that reaches the window after it was hidden changes nothing:

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Files = QMap<QString, QByteArray>; // name -> content; a null content makes a directory
 
 namespace {
@@ -56,6 +58,34 @@ static QByteArray json(const char *text)
 class TestCatalogueReader : public QObject
 {
     Q_OBJECT
+private:
+    // With a good a.json ("Other") put beside the b.json under test: b.json
+    // loads ("开发板", two products) when why is empty; else it alone is
+    // skipped, and the one debug line names it and says why (a pattern).
+    static void expectBesideOther(const QString &catalogue, const QString &why)
+    {
+        QFile other(catalogue + QStringLiteral("/a.json"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(json("{'Other': []}"));
+        other.close();
+
+        const DebugLines debug;
+        const QStringList categories = describe(CatalogueReader::readAll(catalogue));
+        const QStringList lines = DebugLines::lines();
+        if (why.isEmpty()) {
+            QCOMPARE(categories, (QStringList{"Other@10000:0", "开发板@20000:2"}));
+            QCOMPARE(lines, QStringList());
+            return;
+        }
+        QCOMPARE(categories, QStringList{"Other@10000:0"}); // the other file still loads
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression expected(QStringLiteral("^catalogue: skipped %1: %2")
+                                              .arg(QRegularExpression::escape(QDir(catalogue).absoluteFilePath(
+                                                       QStringLiteral("b.json"))),
+                                                   why));
+        QVERIFY2(expected.match(lines.constFirst()).hasMatch(), qPrintable(lines.constFirst()));
+    }
+
 private slots:
     void categories_data()
     {
@@ -144,26 +174,55 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        QFile other(catalogue + QStringLiteral("/a.json"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write(json("{'Other': []}"));
-        other.close();
+        expectBesideOther(catalogue, why);
+    }
 
-        const DebugLines debug;
-        const QStringList categories = describe(CatalogueReader::readAll(catalogue));
-        const QStringList lines = DebugLines::lines();
-        if (why.isEmpty()) {
-            QCOMPARE(categories, (QStringList{"Other@10000:0", "开发板@20000:2"}));
-            QCOMPARE(lines, QStringList());
-            return;
+    // The checkout comes from outside: an entry that is no regular file, or
+    // one too large to be a catalogue file, is skipped like a file cut short,
+    // without being read and without holding up the start.
+    void irregularEntries_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why"); // empty: the file loads
+
+        const QString link = QStringLiteral("it is a link, which is not followed");
+        QTest::newRow("a link to /dev/zero") << "link:/dev/zero" << link;
+        QTest::newRow("a link to a catalogue file") << "link:small" << link;
+        QTest::newRow("a link to a file past the size") << "link:large" << link;
+        // Never waited on for a writer. (A pipe or a dangling link itself is
+        // not listed at all.)
+        QTest::newRow("a link to a pipe") << "link:pipe" << link;
+        QTest::newRow("a file past the size") << "large" << QStringLiteral("it is larger than 16 MiB");
+        QTest::newRow("a file of the size") << "at limit" << QString();
+    }
+    void irregularEntries()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString catalogue = dir.filePath(QStringLiteral("sys_groups"));
+        QVERIFY(QDir().mkpath(catalogue));
+        // Valid JSON naming the category "开发板", blanks making it bytes long.
+        const auto writeCatalogue = [](const QString &path, qint64 bytes) {
+            const QByteArray start = json("{'开发板': [{}, {}]}");
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(start) == start.size()
+                   && file.write(QByteArray(int(bytes - start.size()), ' ')) == bytes - start.size();
+        };
+        const qint64 limit = CatalogueReader::kMaxFileBytes;
+        QVERIFY(writeCatalogue(dir.filePath(QStringLiteral("small.json")), 100));
+        QVERIFY(writeCatalogue(dir.filePath(QStringLiteral("large.json")), limit + 1));
+
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.json"))).constData(), 0600), 0);
+
+        const QString path = catalogue + QStringLiteral("/b.json");
+        if (kind.startsWith(QLatin1String("link:"))) {
+            const QString target = kind.mid(5);
+            QVERIFY(QFile::link(target.startsWith(QLatin1Char('/')) ? target : dir.filePath(target + ".json"), path));
+        } else {
+            QVERIFY(writeCatalogue(path, kind == QLatin1String("large") ? limit + 1 : limit));
         }
-        QCOMPARE(categories, QStringList{"Other@10000:0"}); // the other file still loads
-        QCOMPARE(lines.size(), 1);
-        const QRegularExpression expected(QStringLiteral("^catalogue: skipped %1: %2")
-                                              .arg(QRegularExpression::escape(QDir(catalogue).absoluteFilePath(
-                                                       QStringLiteral("b.json"))),
-                                                   why));
-        QVERIFY2(expected.match(lines.constFirst()).hasMatch(), qPrintable(lines.constFirst()));
+        expectBesideOther(catalogue, why);
     }
 
     void product_data()

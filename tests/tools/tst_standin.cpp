@@ -593,19 +593,34 @@ private slots:
             kWaitMs));
     }
 
-    // The package, then filler for as long as the client reads, with no
-    // length; hanging up ends it, and the server goes on serving.
+    // The answer (the package, or nothing), then filler for as long as the
+    // client reads, with no length; hanging up ends it, and the server goes
+    // on serving.
+    void endlessBody_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("packageFirst");
+        QTest::newRow("package, then filler") << QStringList{"--endless-body"} << QByteArray("/up/Korvan") << true;
+        QTest::newRow("filler alone, by target prefix")
+            << QStringList{"--endless", "/cv/"} << QByteArray("/cv/Korvan") << false;
+        QTest::newRow("a sign-in answered with filler")
+            << QStringList{"--endless", "/member.php"} << kLoginPath.toLatin1() << false;
+    }
     void endlessBody()
     {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, path);
+        QFETCH(bool, packageFirst);
         const QByteArray package(3000, 'p');
         const QString packageFile = fixturePath("endless.zip");
         QVERIFY(writeFile(packageFile, package));
-        StandinProcess server({"--version", "1.0.2.7", "--package", packageFile, "--endless-body"});
+        StandinProcess server(QStringList{"--version", "1.0.2.7", "--package", packageFile} + options);
         QVERIFY2(server.start(), qPrintable(server.error()));
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(client.waitForConnected(kWaitMs));
-        client.write("GET /up/Korvan HTTP/1.1\r\nHost: x\r\n\r\n");
+        client.write("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
         constexpr int kWanted = 8 * 1024 * 1024; // far more than the package
         QByteArray received;
         QVERIFY(QTest::qWaitFor([&] {
@@ -618,10 +633,68 @@ private slots:
         QVERIFY(head.startsWith("http/1.1 200"));
         QVERIFY(!head.contains("content-length"));
         QVERIFY(head.contains("connection: close"));
-        QCOMPARE(received.mid(bodyStart, package.size()), package);
+        if (packageFirst)
+            QCOMPARE(received.mid(bodyStart, package.size()), package);
+        else
+            QCOMPARE(received.mid(bodyStart, package.size()), QByteArray(package.size(), 'f'));
         client.abort();
-        const QByteArray other = rawExchange(server.port(), "GET /cv/Korvan HTTP/1.0\r\n\r\n");
+        const QByteArray otherPath = packageFirst ? "/cv/Korvan" : "/up/Korvan";
+        const QByteArray other = rawExchange(server.port(), "GET " + otherPath + " HTTP/1.0\r\n\r\n");
         QCOMPARE(RawResponse::parse(other).status, 200);
+    }
+
+    // Blanks after an answer's body and gzip encoding that the client did
+    // not ask for, by target prefix: the bytes on the wire, and the body as
+    // a client that inflates reads it.
+    void spoiledAnswers_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("blanks");        // after the usual answer
+        QTest::addColumn<bool>("gzip");
+        QTest::addColumn<int>("maxWireBytes");  // of the body; -1: exactly the answer
+
+        const QByteArray cv = "/cv/Korvan";
+        QTest::newRow("padded") << QStringList{"--pad", "70000:/cv/"} << cv << 70000 << false << -1;
+        QTest::newRow("paddings add up") << QStringList{"--pad", "10:/cv/", "--pad", "5:/cv/Korvan"} << cv << 15
+                                         << false << -1;
+        QTest::newRow("gzip-encoded") << QStringList{"--gzip", "/cv/"} << cv << 0 << true << 200;
+        // 64 MiB of blanks in under 100 KiB.
+        QTest::newRow("gzip-encoded and padded: inflates far beyond its size")
+            << QStringList{"--gzip", "/cv/", "--pad", "67108864:/cv/"} << cv << 67108864 << true << 100 * 1024;
+        QTest::newRow("another prefix leaves the answer alone")
+            << QStringList{"--gzip", "/up/", "--pad", "9:/member.php"} << cv << 0 << false << -1;
+    }
+    void spoiledAnswers()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, path);
+        QFETCH(int, blanks);
+        QFETCH(bool, gzip);
+        QFETCH(int, maxWireBytes);
+
+        const QByteArray answer =
+            QJsonDocument(QJsonObject{{"verNum", "1.0.2.7"}, {"verInfo", ""}}).toJson(QJsonDocument::Compact);
+        StandinProcess server(QStringList{"--version", "1.0.2.7"} + options);
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const RawResponse raw = RawResponse::parse(
+            rawExchange(server.port(), "GET " + path + " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: identity\r\n"
+                                                         "Connection: close\r\n\r\n"));
+        QCOMPARE(raw.status, 200);
+        QCOMPARE(raw.headers.value("content-encoding"), gzip ? QByteArray("gzip") : QByteArray());
+        QCOMPARE(raw.headers.value("content-length"), QByteArray::number(raw.body.size()));
+        if (maxWireBytes < 0)
+            QCOMPARE(raw.body, answer + QByteArray(blanks, ' '));
+        else
+            QVERIFY2(raw.body.size() <= maxWireBytes, QByteArray::number(raw.body.size()).constData());
+
+        // Qt inflates what it asked to be compressed itself.
+        Reply reply;
+        QVERIFY(fetch(QUrl("http://127.0.0.1:" + QString::number(server.port()) + QString::fromLatin1(path)), &reply));
+        QCOMPARE(reply.error, QNetworkReply::NoError);
+        QCOMPARE(reply.body.size(), answer.size() + blanks);
+        QVERIFY(reply.body.startsWith(answer));
+        QCOMPARE(reply.body.count(' '), blanks);
     }
 
     void hang()
@@ -742,6 +815,12 @@ private slots:
                                                  << "--cert and --key go together";
         QTest::newRow("login reply mode unknown") << QStringList{"--dir", "DIR", "--login-reply", "xml"} << 2
                                                   << "cdata";
+        QTest::newRow("padding without a prefix") << QStringList{"--dir", "DIR", "--pad", "100"} << 2
+                                                  << "--pad wants BYTES:PREFIX";
+        QTest::newRow("padding over 1 GiB") << QStringList{"--dir", "DIR", "--pad", "1073741825:/cv/"} << 2
+                                            << "--pad wants BYTES:PREFIX";
+        QTest::newRow("gzip prefix not a path") << QStringList{"--dir", "DIR", "--gzip", "cv"} << 2
+                                                << "--gzip wants a target prefix";
     }
     void startErrors()
     {

@@ -34,7 +34,10 @@ HttpConnection::HttpConnection(qintptr socketDescriptor, const RouteTable &route
         shutWriteSideWhenFlushed();
         sendFiller();
     });
-    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::shutWriteSideWhenFlushed);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        shutWriteSideWhenFlushed();
+        sendFiller();
+    });
     connect(m_socket, &QSslSocket::encrypted, this, [this] {
         m_phase = Phase::Open;
         processInput();
@@ -145,8 +148,11 @@ void HttpConnection::shutWriteSideWhenFlushed()
 
 void HttpConnection::sendFiller()
 {
+    // Over TLS the plain bytes are encrypted as soon as they are written, so
+    // what waits is counted on both sides; counting the plain side alone
+    // made the filler grow without bound.
     if (!m_endless || m_socket->state() != QAbstractSocket::ConnectedState
-        || m_socket->bytesToWrite() >= kFillerBlockBytes)
+        || m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() >= kFillerBlockBytes)
         return;
     m_socket->write(QByteArray(int(kFillerBlockBytes), 'f'));
 }

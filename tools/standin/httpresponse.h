@@ -32,8 +32,8 @@ struct HttpResponse
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
     // True when the connection has to close after this reply, whatever the
-    // client asked: the body has no length or is cut short.
-    bool closesConnection() const { return !sendContentLength || cutAfter >= 0; }
+    // client asked: the body has no length, is cut short or has no end.
+    bool closesConnection() const { return !sendContentLength || cutAfter >= 0 || endless; }
     // The bytes on the wire up to the end of the part of the body that is sent.
     QByteArray serialize(bool keepAlive) const;
 

@@ -78,6 +78,12 @@ int Standin::exec(const QStringList &arguments)
     routes.setFallback([&www](const HttpRequest &request) { return www.serve(request); });
     for (const QString &prefix : options.hangPrefixes)
         routes.addHangPrefix(prefix.toUtf8());
+    for (const QString &prefix : options.endlessPrefixes)
+        routes.addEndlessPrefix(prefix.toUtf8());
+    for (const auto &padding : options.paddings)
+        routes.addPadding(padding.first.toUtf8(), padding.second);
+    for (const QString &prefix : options.gzipPrefixes)
+        routes.addGzipPrefix(prefix.toUtf8());
 
     TerminationNotifier termination;
     if (!termination.isValid())

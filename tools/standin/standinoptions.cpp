@@ -1,5 +1,7 @@
 #include "standinoptions.h"
 
+#include "routetable.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -23,6 +25,9 @@ const OptionSpec kOptions[] = {
     {"www", "DIR", "Static files for GET paths no route takes."},
     {"login-reply", "MODE", "\"cdata\": answer every sign-in with an empty CDATA envelope."},
     {"hang", "PREFIX", "Never answer requests whose target starts with PREFIX (repeatable)."},
+    {"endless", "PREFIX", "Answer requests whose target starts with PREFIX with filler without end (repeatable)."},
+    {"pad", "BYTES:PREFIX", "Add BYTES blanks (at most 1 GiB) after the body of answers to PREFIX (repeatable)."},
+    {"gzip", "PREFIX", "Send answers to PREFIX gzip-encoded, whatever the client accepts (repeatable)."},
     {"wechat-confirm-after", "MS", "Confirm a WeChat code MS ms after it is first asked about."},
     {"version", "NUM", "\"verNum\" of /cv/Korvan."},
     {"notes", "TEXT", "\"verInfo\" of /cv/Korvan."},
@@ -124,10 +129,29 @@ bool StandinOptions::parse(const QStringList &arguments, StandinOptions *options
         result.loginReplies = ForumSite::LoginReplies::CdataOnly;
     }
     result.hangPrefixes = parser.values(QStringLiteral("hang"));
-    for (const QString &prefix : result.hangPrefixes) {
-        if (!prefix.startsWith(QLatin1Char('/'))) {
-            *error = QStringLiteral("--hang wants a target prefix starting with \"/\"");
+    result.endlessPrefixes = parser.values(QStringLiteral("endless"));
+    result.gzipPrefixes = parser.values(QStringLiteral("gzip"));
+    const QStringList paddings = parser.values(QStringLiteral("pad"));
+    for (const QString &padding : paddings) {
+        const int colon = padding.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const qint64 blanks = colon < 0 ? 0 : padding.left(colon).toLongLong(&ok);
+        const QString prefix = colon < 0 ? QString() : padding.mid(colon + 1);
+        if (!ok || blanks < 0 || blanks > RouteTable::kMaxPadding || !prefix.startsWith(QLatin1Char('/'))) {
+            *error = QStringLiteral("--pad wants BYTES:PREFIX, at most %1 bytes and a prefix starting with \"/\"")
+                         .arg(RouteTable::kMaxPadding);
             return false;
+        }
+        result.paddings.append({prefix, blanks});
+    }
+    const QList<QPair<const char *, QStringList>> prefixOptions{
+        {"hang", result.hangPrefixes}, {"endless", result.endlessPrefixes}, {"gzip", result.gzipPrefixes}};
+    for (const auto &option : prefixOptions) {
+        for (const QString &prefix : option.second) {
+            if (!prefix.startsWith(QLatin1Char('/'))) {
+                *error = QStringLiteral("--%1 wants a target prefix starting with \"/\"").arg(QLatin1String(option.first));
+                return false;
+            }
         }
     }
     if (isSet("wechat-confirm-after")) {

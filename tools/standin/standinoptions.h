@@ -3,6 +3,8 @@
 #include "forumsite.h"
 #include "updatesite.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,10 @@ struct StandinOptions
     QString wwwDir;
     ForumSite::LoginReplies loginReplies = ForumSite::LoginReplies::Normal;
     QStringList hangPrefixes;
+    // Answers spoiled on purpose (see RouteTable), by target prefix.
+    QStringList endlessPrefixes;
+    QList<QPair<QString, qint64>> paddings; // prefix, blanks
+    QStringList gzipPrefixes;
     int wechatConfirmAfterMs = -1;
     UpdateSite::Settings update;
 

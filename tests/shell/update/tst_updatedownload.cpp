@@ -78,6 +78,8 @@ private slots:
     void chunkWriteFails();
     void retryAfterBreak();
     void closedWhileDownloading();
+    void plantedLinks_data();
+    void plantedLinks();
 
 private:
     struct Server
@@ -208,6 +210,10 @@ void TestUpdateDownload::package_data()
         << qint64(kPackageSize / 2);
     QTest::newRow("endless body") << QStringList{"--endless-body"} << Signature::Maker << false << true
                                   << Outcome::FormatError << name << qint64(2 * kPackageSize);
+    // Asked for as it is, the package is never inflated: compressed anyway,
+    // the bytes received are not the package the maker signed.
+    QTest::newRow("gzip-encoded package") << QStringList{"--gzip", "/up/"} << Signature::Maker << false << true
+                                          << Outcome::FormatError << name << kSystemFreeSpace;
 }
 
 void TestUpdateDownload::package()
@@ -412,6 +418,94 @@ void TestUpdateDownload::closedWhileDownloading()
     QVERIFY(!QFile::exists(o.inst.updateRuns));
     // What had arrived of it is gone with the dialog.
     QVERIFY(!QFile::exists(o.inst.buffer));
+}
+
+// Links planted in temp/ are never written through, whether they were there
+// before "更新" or appeared once the download had begun: the dialog's files
+// are made anew without following links, and the file it checked is the one
+// that takes the package's name. Each link points at a file outside temp/
+// (or, dangling, at where one would be made).
+void TestUpdateDownload::plantedLinks_data()
+{
+    QTest::addColumn<QStringList>("before"); // names in temp/; "PACKAGE" for the package's
+    QTest::addColumn<QStringList>("during"); // planted at the first chunk
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<Outcome>("outcome");
+
+    const QStringList all{"update.tmp", "PACKAGE", "PACKAGE.sig"};
+    QTest::newRow("all three before the download") << all << QStringList() << false << Outcome::HandedOver;
+    QTest::newRow("all three before the download, dangling") << all << QStringList() << true << Outcome::HandedOver;
+    QTest::newRow("the note during it") << QStringList() << QStringList{"PACKAGE.sig"} << false << Outcome::HandedOver;
+    QTest::newRow("the package during it, dangling")
+        << QStringList() << QStringList{"PACKAGE"} << true << Outcome::HandedOver;
+    // The file being written is no longer at its name: what is there now is
+    // not the package that was checked.
+    QTest::newRow("update.tmp during it") << QStringList() << QStringList{"update.tmp"} << false
+                                          << Outcome::FormatError;
+}
+
+void TestUpdateDownload::plantedLinks()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, during);
+    QFETCH(bool, dangling);
+    QFETCH(Outcome, outcome);
+
+    Offer o;
+    // Large enough to come in several chunks.
+    o.server.package = packageBytes(8 * 1024 * 1024);
+    QVERIFY(offer(o, {}));
+    const UpdateInstallation &inst = o.inst;
+    const QString package = inst.temp + QLatin1Char('/') + QLatin1String(kPackageName);
+    const auto pathOf = [&](QString name) { return inst.temp + QLatin1Char('/') + name.replace("PACKAGE", kPackageName); };
+    const auto targetOf = [&](const QString &name) { return inst.root.filePath("victim-" + QFileInfo(name).fileName()); };
+    const auto plant = [&](const QStringList &names) {
+        for (const QString &name : names) {
+            QFile::remove(pathOf(name));
+            if (!dangling && !writeTestFile(targetOf(pathOf(name)), "victim"))
+                return false;
+            if (!QFile::link(targetOf(pathOf(name)), pathOf(name)))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(plant(before));
+
+    QtUpdateDialog *dialog = o.dialog;
+    dialog->updateButton()->click();
+    QNetworkReply *download = nullptr;
+    for (QNetworkReply *reply : managerOf(dialog)->findChildren<QNetworkReply *>()) {
+        if (!reply->isFinished())
+            download = reply;
+    }
+    QVERIFY(download);
+    bool planted = false;
+    // After the dialog's own slot: the first chunk has been taken.
+    connect(download, &QNetworkReply::readyRead, this, [&] {
+        if (!planted)
+            planted = plant(during);
+    });
+
+    if (outcome == Outcome::HandedOver) {
+        QCOMPARE(runUntilQuit(), 0);
+        QCOMPARE(readTestFile(package), o.server.package);
+        QVERIFY(!QFileInfo(package).isSymLink());
+        QVERIFY(!QFileInfo(package + ".sig").isSymLink());
+        QCOMPARE(readTestFile(package + ".sig").split('\n').value(0), QByteArray(kOfferedVersion));
+        QTRY_COMPARE_WITH_TIMEOUT(inst.updaterRuns(), QList<QStringList>({{package, Platform::qAppName()}}), 30000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->notesView()->toPlainText().endsWith(UpdateText::kFormatError), 30000);
+        QVERIFY(!QFileInfo::exists(package) && !QFileInfo(package).isSymLink());
+        QVERIFY(!QFile::exists(inst.updateRuns));
+    }
+    QVERIFY(planted);
+    // Nothing outside temp/ was written or made.
+    for (const QString &name : before + during) {
+        if (dangling)
+            QVERIFY2(!QFile::exists(targetOf(pathOf(name))), qPrintable(name));
+        else
+            QCOMPARE(readTestFile(targetOf(pathOf(name))), QByteArray("victim"));
+    }
 }
 
 QTEST_MAIN(TestUpdateDownload)
