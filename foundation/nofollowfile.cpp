@@ -4,8 +4,9 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include "safefile.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,11 +53,6 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 } // namespace
 
 bool removeEntry(const QString &path)
@@ -67,7 +63,7 @@ bool removeEntry(const QString &path)
 bool createNew(QFile *file, const QString &path, QIODevice::OpenMode mode)
 {
     const int access = mode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
-    const int fd = ::open(native(path).constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = SafeFile::open(AT_FDCWD, path, access | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return false;
     if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
@@ -101,7 +97,7 @@ Read readRegular(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
         if (code == ELOOP)
             return Read::Link;
         if (error)
-            *error = systemError(code);
+            *error = SafeFile::errorText(code);
         return Read::Failed;
     }
     QFile file;
@@ -114,7 +110,7 @@ Read readRegular(const QString &path, qint64 maxBytes, QByteArray *bytes, QStrin
     struct stat info = {};
     if (::fstat(fd, &info) != 0) {
         if (error)
-            *error = systemError(errno);
+            *error = SafeFile::errorText(errno);
         return Read::Failed;
     }
     if (S_ISDIR(info.st_mode))
