@@ -1,5 +1,6 @@
 #include "repotool.h"
 
+#include "fetchleftovers.h"
 #include "fileops.h"
 #include "gitconfigfile.h"
 #include "gitdirfiles.h"
@@ -144,7 +145,11 @@ int RepoTool::fail(const QString &message)
 
 QString RepoTool::withGitReason(const QString &message) const
 {
-    const QString reason = m_git.errorText();
+    return withReason(message, m_git.errorText());
+}
+
+QString RepoTool::withReason(const QString &message, const QString &reason)
+{
     return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
@@ -271,10 +276,9 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
 {
     const QString gitDir = gitDirArgument(manifestGitDir(workspace));
     const QString workTree = workTreeArgument(workspace.manifestsDir());
-    if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)})) {
-        m_error = withGitReason(QStringLiteral("cannot fetch the manifest repository"));
+    if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)},
+               QStringLiteral("cannot fetch the manifest repository")))
         return false;
-    }
     // The manifest checkout is the tool's own: it always follows its branch,
     // whatever was changed in it.
     if (!m_git.run({gitDir, workTree, QStringLiteral("checkout"), QStringLiteral("-q"),
@@ -319,15 +323,30 @@ bool RepoTool::manifestIsFresh(const RepoWorkspace &workspace) const
 // process starts at once and stores the pack while it arrives. Packs of small
 // fetches add up only to git's own pack limit, which the maintenance below
 // watches.
-bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources)
+bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources,
+                     const QString &failure)
 {
+    // Under the workspace lock no fetch of the tool's runs here: whatever a
+    // killed one left is removed before it would lie there for good.
+    FetchLeftovers::remove(gitDir);
     const QString gitDirArg = gitDirArgument(gitDir);
     if (!m_git.run(QStringList{gitDirArg} + options
-                   + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
-                                 QStringLiteral("--keep"), QStringLiteral("--progress"), QStringLiteral("--force"),
-                                 QStringLiteral("--")}
-                   + sources))
+                       + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
+                                     QStringLiteral("--keep"), QStringLiteral("--progress"), QStringLiteral("--force"),
+                                     QStringLiteral("--")}
+                       + sources,
+                   GitRunner::Talk::Server)) {
+        // index-pack, which writes the pack, is git's child: when the file
+        // size limit ends it, git only says its output was invalid. The pack
+        // it was writing then stopped at exactly the limit.
+        QString reason = m_git.errorText();
+        const qint64 limit = GitRunner::fileSizeLimit();
+        if (limit >= 0 && FetchLeftovers::largest(gitDir) >= limit)
+            reason = GitRunner::fileSizeLimitReason(limit);
+        FetchLeftovers::remove(gitDir);
+        m_error = withReason(failure, reason);
         return false;
+    }
     if (GitDirFiles::maintenanceMayBeDue(gitDir))
         m_git.run({gitDirArg, QStringLiteral("maintenance"), QStringLiteral("run"), QStringLiteral("--auto"),
                    QStringLiteral("--no-quiet")});
@@ -362,8 +381,8 @@ int RepoTool::init(const RepoArguments &arguments)
             return fail(QStringLiteral("cannot set the manifest address: ") + m_git.errorText());
         QString branch = arguments.manifestBranch;
         RepoManifest manifest;
-        if ((branch.isEmpty() && !manifestBranch(workspace, &branch)) || !updateManifest(workspace, branch)
-            || !loadManifest(workspace, &manifest))
+        if ((branch.isEmpty() && !manifestBranch(workspace, &branch))
+            || !updateManifest(workspace, branch) || !loadManifest(workspace, &manifest))
             return fail(m_error);
     } else {
         // Cloned beside its place and moved in only when complete, so a failed
@@ -379,7 +398,7 @@ int RepoTool::init(const RepoArguments &arguments)
         if (!arguments.manifestBranch.isEmpty())
             clone << QStringLiteral("-b") << arguments.manifestBranch;
         clone << QStringLiteral("--") << arguments.manifestUrl << temporary;
-        if (!m_git.run(clone)) {
+        if (!m_git.run(clone, GitRunner::Talk::Server)) {
             cleanUp();
             return fail(withGitReason(QStringLiteral("cannot clone the manifest repository from %1%2")
                                           .arg(arguments.manifestUrl,
@@ -504,10 +523,9 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
 
     const QString gitDir = workspace.gitDirOf(project);
     const QString tracking = trackingRefspec(project.remote);
-    if (!fetch(gitDir, {}, {project.url(), tracking, QLatin1String(kTagsRefspec)})) {
-        m_error = withGitReason(QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url()));
+    if (!fetch(gitDir, {}, {project.url(), tracking, QLatin1String(kTagsRefspec)},
+               QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url())))
         return false;
-    }
     const QString commit = resolveRevision(gitDir, project);
     if (commit.isEmpty()) {
         m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url());

@@ -61,6 +61,8 @@ private:
     int fail(const QString &message);
     // message with the reason git gave for its last failure, if it gave one.
     QString withGitReason(const QString &message) const;
+    // message with reason in brackets, if there is one.
+    static QString withReason(const QString &message, const QString &reason);
     // Takes the workspace lock for the rest of the run (making .repo when
     // missing), after checking that .repo is no link.
     bool lockWorkspace(const RepoWorkspace &workspace);
@@ -80,7 +82,11 @@ private:
     void stampManifest(const RepoWorkspace &workspace);
     // It was brought up to date less than kManifestFreshMs ago.
     bool manifestIsFresh(const RepoWorkspace &workspace) const;
-    bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources);
+    // Fetches into gitDir; on failure m_error is failure with the reason.
+    // What an earlier fetch left when it was ended is removed first, and
+    // what this one leaves when it fails afterwards.
+    bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources,
+               const QString &failure);
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     bool prepareGitDir(const RepoWorkspace &workspace, const RepoProject &project, bool force);
     // Makes a repository (what: its kind, for errors) with make() under a
