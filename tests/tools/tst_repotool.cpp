@@ -1221,6 +1221,59 @@ private slots:
         verifySoundCheckout(m_fixture->workspacePath(), kServedProject, kServedProject);
     }
 
+    // A project sync with a manifest updated over a minute ago asks the
+    // server for its branch first and fetches and checks out the manifest
+    // only when it moved on, or when the checkout does not stand where the
+    // last fetch left the branch (a sync broken off in between). A manifest
+    // on this disk is asked by reading its files, any other through git.
+    void staleManifestFollowsTheServer_data()
+    {
+        QTest::addColumn<bool>("daemon"); // the manifest served by a git daemon, else a file:// address
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("updated"); // the new project is read after the sync
+        for (const bool daemon : {false, true}) {
+            const char *address = daemon ? "git daemon: " : "file: ";
+            QTest::newRow(QByteArray(address + QByteArray("nothing new")).constData()) << daemon << "none" << false;
+            QTest::newRow(QByteArray(address + QByteArray("a new commit")).constData()) << daemon << "commit" << true;
+            QTest::newRow(QByteArray(address + QByteArray("fetched, never checked out")).constData())
+                << daemon << "fetched" << true;
+        }
+    }
+    void staleManifestFollowsTheServer()
+    {
+        QFETCH(bool, daemon);
+        QFETCH(QString, change);
+        QFETCH(bool, updated);
+        GitDaemon server;
+        QString manifestUrl = m_fixture->manifestUrl();
+        if (daemon) {
+            QVERIFY2(server.start(m_fixture->remotePath(), QProcessEnvironment::systemEnvironment()),
+                     qPrintable(server.errorString()));
+            manifestUrl = server.address() + RepoFixture::kManifestName;
+        }
+        QCOMPARE(m_fixture->runTool({"init", "-u", manifestUrl, "-b", RepoFixture::kManifestBranch}), 0);
+        if (change != "none") {
+            RepoFixture::Project added;
+            added.name = "board-a/added";
+            added.withRepository = false;
+            m_fixture->addProject(added);
+            QVERIFY(m_fixture->commitManifest());
+        }
+        const QString manifests = workspaceFile(".repo/manifests");
+        if (change == "fetched")
+            QVERIFY(gitSucceeds({"-C", manifests, "fetch", "-q", "origin"}));
+        const QString stampFile = RepoWorkspace(m_fixture->workspacePath()).manifestStampFile();
+        QVERIFY(writeTestFile(stampFile, QByteArray::number(QDateTime::currentMSecsSinceEpoch()
+                                                            - RepoTool::kManifestFreshMs - 1000)));
+
+        run({"sync", "--force-sync", "common/sdk"});
+        QCOMPARE(run({"list", "-a", "-n"}).contains("board-a/added"), updated);
+        QVERIFY(readFile(stampFile).toLongLong() > QDateTime::currentMSecsSinceEpoch() - RepoTool::kManifestFreshMs);
+        QByteArray status;
+        QVERIFY(gitSucceeds({"-C", manifests, "status", "--porcelain"}, &status));
+        QCOMPARE(status, QByteArray());
+    }
+
     // An object store or git directory found half-made (a run of an older
     // tool broken off, a disk full at the time: HEAD and refs without a
     // config) is made again, keeping the objects it holds.

@@ -31,6 +31,7 @@ constexpr char kTemporarySuffix[] = ".tmp";
 constexpr char kTemporaryDir[] = "tmp";
 constexpr char kNewRepository[] = "new";
 constexpr char kGitFilePrefix[] = "gitdir: ";
+constexpr char kFileScheme[] = "file://";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
 // Characters of `list` output written at a time.
 constexpr int kListChunk = 16 * 1024;
@@ -53,6 +54,15 @@ QString manifestGitDir(const RepoWorkspace &workspace)
 QString trackingRefspec(const QString &remote)
 {
     return QStringLiteral("+refs/heads/*:refs/remotes/%1/*").arg(remote);
+}
+
+// The folder of a repository git reaches on this machine's disk (a file://
+// address or an absolute path); empty for any other address.
+QString localRepositoryPath(const QString &url)
+{
+    // git takes the rest of a file:// address as the path, as it stands.
+    const QString path = url.startsWith(QLatin1String(kFileScheme)) ? url.mid(int(sizeof kFileScheme) - 1) : url;
+    return path.startsWith(QLatin1Char('/')) ? path : QString();
 }
 
 bool entryExists(const QString &path)
@@ -272,8 +282,17 @@ bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
     return true;
 }
 
-bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &branch)
+bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &branch, ManifestUpdate how)
 {
+    bool current = false;
+    if (how == ManifestUpdate::WhenChanged) {
+        if (!manifestIsCurrent(workspace, branch, &current))
+            return false;
+        if (current) {
+            stampManifest(workspace);
+            return true;
+        }
+    }
     const QString gitDir = gitDirArgument(manifestGitDir(workspace));
     const QString workTree = workTreeArgument(workspace.manifestsDir());
     if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)},
@@ -288,6 +307,48 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
         return false;
     }
     stampManifest(workspace);
+    return true;
+}
+
+// Asking costs one round trip to the server, as a fetch that finds nothing
+// new does; it spares that fetch git's check of the objects it already has
+// and the checkout, each a process of its own. A repository on this
+// machine's disk (a mirror, the local demo) is asked by reading its ref.
+bool RepoTool::manifestIsCurrent(const RepoWorkspace &workspace, const QString &branch, bool *current)
+{
+    *current = false;
+    const QString gitDir = manifestGitDir(workspace);
+    const QString branchRef = QStringLiteral("refs/heads/") + branch;
+    const QString fetched =
+        GitDirFiles::refValue(gitDir, QStringLiteral("refs/remotes/%1/").arg(QLatin1String(kOrigin)) + branch);
+    // A fetch whose checkout was broken off has moved only the remote branch.
+    if (fetched.isEmpty() || GitDirFiles::headBranch(gitDir) != branch
+        || GitDirFiles::refValue(gitDir, branchRef) != fetched)
+        return true;
+
+    GitConfigFile config;
+    const QString urlKey = QStringLiteral("remote.%1.url").arg(QLatin1String(kOrigin));
+    const QString local = config.load(gitDir + QStringLiteral("/config")) ? localRepositoryPath(config.value(urlKey))
+                                                                          : QString();
+    QString serverTip = local.isEmpty() ? QString() : GitDirFiles::refValue(local, branchRef);
+    if (serverTip.isEmpty()) {
+        QByteArray output;
+        if (!m_git.capture({gitDirArgument(gitDir), QStringLiteral("ls-remote"), QStringLiteral("--heads"),
+                            QLatin1String(kOrigin), branchRef},
+                           &output, GitRunner::Talk::Server)) {
+            if (!m_git.stalled())
+                return true; // the fetch that follows says what is wrong
+            m_error = withGitReason(QStringLiteral("cannot fetch the manifest repository"));
+            return false;
+        }
+        // "<object id>\t<ref>" for every ref ending in branchRef.
+        for (const QByteArray &line : output.split('\n')) {
+            const int tab = line.indexOf('\t');
+            if (tab > 0 && QString::fromUtf8(line.mid(tab + 1)) == branchRef)
+                serverTip = QString::fromUtf8(line.left(tab));
+        }
+    }
+    *current = serverTip == fetched;
     return true;
 }
 
@@ -382,7 +443,7 @@ int RepoTool::init(const RepoArguments &arguments)
         QString branch = arguments.manifestBranch;
         RepoManifest manifest;
         if ((branch.isEmpty() && !manifestBranch(workspace, &branch))
-            || !updateManifest(workspace, branch) || !loadManifest(workspace, &manifest))
+            || !updateManifest(workspace, branch, ManifestUpdate::Always) || !loadManifest(workspace, &manifest))
             return fail(m_error);
     } else {
         // Cloned beside its place and moved in only when complete, so a failed
@@ -434,7 +495,9 @@ int RepoTool::sync(const RepoArguments &arguments)
     QString branch;
     RepoManifest manifest;
     if (((manifestNamed || !manifestIsFresh(workspace))
-         && (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)))
+         && (!manifestBranch(workspace, &branch)
+             || !updateManifest(workspace, branch,
+                                manifestNamed ? ManifestUpdate::Always : ManifestUpdate::WhenChanged)))
         || !loadManifest(workspace, &manifest))
         return fail(m_error);
 

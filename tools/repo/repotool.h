@@ -77,7 +77,15 @@ private:
     void warnOfSkippedElements(const RepoProject &project);
     bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
-    bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
+    // Always: fetch and check out the branch (init, the catalogue's update);
+    // a locally changed checkout is put back. WhenChanged: only when the
+    // server's branch is not where the checkout stands (a project sync).
+    enum class ManifestUpdate { Always, WhenChanged };
+    bool updateManifest(const RepoWorkspace &workspace, const QString &branch, ManifestUpdate how);
+    // The server's branch is the commit the checkout stands on; *current
+    // false when it is not or that is not known. False (m_error) when the
+    // server cannot be asked because it stopped answering.
+    bool manifestIsCurrent(const RepoWorkspace &workspace, const QString &branch, bool *current);
     // Records that the manifest checkout is up to date now.
     void stampManifest(const RepoWorkspace &workspace);
     // It was brought up to date less than kManifestFreshMs ago.
