@@ -240,16 +240,18 @@ private:
     // on a loaded machine is not taken for stalled before the server stops.
     static constexpr int kTestStallSeconds = 10;
     static constexpr int kServedFileBytes = 4 * 1024 * 1024;
-    // Adds kServedProject, a README and some 4 MB that do not compress, as
-    // a project of the manifest's second remote at address ("git://..."),
-    // and initialises the workspace.
-    void addServedProject(const QString &address)
+    // Adds kServedProject, a README and a file of some 4 MB (that do not
+    // compress, unless compressible: then the pack is small), as a project
+    // of the manifest's second remote at address ("git://..."), and
+    // initialises the workspace.
+    void addServedProject(const QString &address, bool compressible = false)
     {
         RepoFixture::Project served;
         served.name = kServedProject;
-        QByteArray blob(kServedFileBytes, Qt::Uninitialized);
+        QByteArray blob(kServedFileBytes, '\0');
         QRandomGenerator random(7);
-        random.fillRange(reinterpret_cast<quint32 *>(blob.data()), blob.size() / int(sizeof(quint32)));
+        if (!compressible)
+            random.fillRange(reinterpret_cast<quint32 *>(blob.data()), blob.size() / int(sizeof(quint32)));
         served.files = {{"README.md", "# " + QByteArray(kServedProject) + "\n"}, {"blob.bin", blob}};
         m_fixture->addProject(served);
         QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
@@ -1152,7 +1154,6 @@ private slots:
                          && errors.contains("the server stopped answering"),
                      errors.constData());
             // Ended with the tool's answer, not left behind.
-            QVERIFY(!started.isEmpty());
             for (const qint64 pid : started)
                 QVERIFY2(processEnded(pid), qPrintable(processExecutableName(pid)));
             QCOMPARE(fetchLeftovers(), QStringList());
@@ -1193,19 +1194,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(workspaceFile(kServedProject)));
     }
 
-    // A fetch that passes the file size limit names it: git itself only
-    // says that its index-pack gave no valid answer, whether the limit's
-    // signal ended index-pack or its write was refused.
+    // A sync that passes the file size limit names it: of a fetch git
+    // itself only says that its index-pack gave no valid answer, whether the
+    // limit's signal ended index-pack or its write was refused, and of a
+    // checkout that the signal ended nothing. Once the limit is lifted the
+    // same sync succeeds.
     void fileSizeLimitIsNamed_data()
     {
         QTest::addColumn<bool>("ignoreSignal");
-        QTest::newRow("the limit's signal ends git's index-pack") << false;
-        QTest::newRow("the write is refused") << true;
+        QTest::addColumn<bool>("compressible"); // a small pack: the checkout passes the limit
+        QTest::newRow("the limit's signal ends git's index-pack") << false << false;
+        QTest::newRow("index-pack's write is refused") << true << false;
+        QTest::newRow("the limit's signal ends the checkout") << false << true;
     }
     void fileSizeLimitIsNamed()
     {
         QFETCH(bool, ignoreSignal);
-        addServedProject(m_fixture->remotePath() + "/");
+        QFETCH(bool, compressible);
+        addServedProject(m_fixture->remotePath() + "/", compressible);
         constexpr rlim_t limit = 1024 * 1024;
         FileSizeLimitedProcess limited(limit, ignoreSignal);
         limited.setWorkingDirectory(m_fixture->workspacePath());

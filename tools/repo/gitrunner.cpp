@@ -445,6 +445,7 @@ int GitRunner::stallMs(Talk talk) const
 bool GitRunner::failed(bool stalled, int signal)
 {
     m_stalled = stalled;
+    m_endSignal = signal;
     if (stalled)
         m_errorText = QStringLiteral("the server stopped answering: nothing came from it for %1 seconds")
                           .arg(m_stallSeconds);
@@ -457,6 +458,7 @@ bool GitRunner::run(const QStringList &arguments, Talk talk)
 {
     GitChild git;
     m_stalled = false;
+    m_endSignal = 0;
     if (!git.start(m_program, arguments, m_environmentPointers.data(), false, &m_errorText))
         return false;
     m_errorText.clear();
@@ -487,6 +489,7 @@ bool GitRunner::capture(const QStringList &arguments, QByteArray *output, Talk t
 {
     GitChild git;
     m_stalled = false;
+    m_endSignal = 0;
     if (!git.start(m_program, arguments, m_environmentPointers.data(), true, &m_errorText))
         return false;
     output->clear();

@@ -54,6 +54,9 @@ public:
     QString errorText() const { return m_errorText; }
     // The last run was ended by the tool for the stall limit.
     bool stalled() const { return m_stalled; }
+    // The signal that ended the last git (the tool's own SIGTERM or SIGKILL
+    // of a stall included); 0 when git exited, or did not start.
+    int endSignal() const { return m_endSignal; }
 
     // The largest file this process and the git it starts may write, in
     // bytes (RLIMIT_FSIZE); -1 when there is no such limit.
@@ -76,4 +79,5 @@ private:
     int m_stallSeconds;
     QString m_errorText;
     bool m_stalled = false;
+    int m_endSignal = 0;
 };

@@ -303,6 +303,7 @@ bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &bra
     if (!m_git.run({gitDir, workTree, QStringLiteral("checkout"), QStringLiteral("-q"),
                     QStringLiteral("--force"), QStringLiteral("-B"), branch,
                     QStringLiteral("refs/remotes/origin/") + branch, QStringLiteral("--")})) {
+        removeIndexLockOfEndedGit(manifestGitDir(workspace));
         m_error = withGitReason(QStringLiteral("cannot check out branch \"%1\" of the manifest repository").arg(branch));
         return false;
     }
@@ -604,6 +605,7 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
         checkout << QStringLiteral("--force");
     checkout << QStringLiteral("--detach") << commit << QStringLiteral("--");
     if (!m_git.run(checkout)) {
+        removeIndexLockOfEndedGit(gitDir);
         m_error = withGitReason(force ? QStringLiteral("cannot check out %1 in %2").arg(project.name, project.path)
                                       : QStringLiteral("cannot check out %1 in %2; local changes are in the way "
                                                        "(--force-sync overwrites them)")
@@ -700,6 +702,12 @@ bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject
         return false;
     }
     return true;
+}
+
+void RepoTool::removeIndexLockOfEndedGit(const QString &gitDir)
+{
+    if (m_git.endSignal() != 0)
+        FileOps::removeEntry(gitDir + QStringLiteral("/index.lock"));
 }
 
 QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &project)

@@ -103,6 +103,11 @@ private:
     bool makeRepository(const RepoWorkspace &workspace, const QString &place, const QString &what,
                         const std::function<bool(const QString &, QString *)> &make);
     bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project);
+    // After a checkout in gitDir failed: a git that a signal ended (the file
+    // size limit's) could not remove its lock on the index, and every later
+    // checkout would fail on it. It is the ended git's: no other git can
+    // have held it while that one checked out.
+    void removeIndexLockOfEndedGit(const QString &gitDir);
     QString resolveRevision(const QString &gitDir, const RepoProject &project);
 
     QString m_workingDir;
