@@ -18,9 +18,10 @@ constexpr char kPackDir[] = "/objects/pack";
 // git's names for the files of a pack and its index while they are written.
 const char *const kTemporaryPatterns[] = {"tmp_pack_*", "tmp_idx_*"};
 constexpr char kKeepPattern[] = "*.keep";
-// What `git fetch --keep` writes into the .keep of the pack it receives.
-constexpr char kFetchKeepPrefix[] = "fetch-pack ";
-constexpr char kKeepHostSeparator[] = " on ";
+// What `git fetch --keep` writes into the .keep of the pack it receives:
+// "fetch-pack PID on HOST".
+constexpr char kFetchKeepFirstWord[] = "fetch-pack";
+constexpr char kFetchKeepThirdWord[] = "on";
 constexpr qint64 kMaxKeepSize = 4096;
 
 QStringList temporaryPatterns()
@@ -46,22 +47,15 @@ bool isLeftoverKeep(const QString &path, const QString &host)
     QFile file(path);
     if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.read(kMaxKeepSize).trimmed();
-    if (!content.startsWith(kFetchKeepPrefix))
-        return false;
-    const int separator = content.indexOf(kKeepHostSeparator);
-    if (separator < 0)
-        return false;
+    const QList<QByteArray> words = file.read(kMaxKeepSize).trimmed().split(' ');
     bool ok = false;
-    const qint64 pid = content.mid(int(sizeof kFetchKeepPrefix) - 1,
-                                   separator - (int(sizeof kFetchKeepPrefix) - 1)).toLongLong(&ok);
-    if (!ok || pid <= 0)
+    const int pid = words.size() == 4 ? words.at(1).toInt(&ok) : 0;
+    if (!ok || pid <= 0 || words.at(0) != kFetchKeepFirstWord || words.at(2) != kFetchKeepThirdWord)
         return false;
     // Whether a fetch of another machine (a workspace on a shared disk) still
     // runs is not known here; one that runs here but is not the tool's (git
     // by hand in a checkout) keeps its pack until it has updated its refs.
-    const QString keptOn = QString::fromUtf8(content.mid(separator + int(sizeof kKeepHostSeparator) - 1));
-    return !host.isEmpty() && keptOn == host && ProcessTable::hasEnded(pid_t(pid));
+    return !host.isEmpty() && QString::fromUtf8(words.at(3)) == host && ProcessTable::hasEnded(pid_t(pid));
 }
 
 } // namespace
