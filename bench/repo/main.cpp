@@ -149,8 +149,9 @@ void printRatio(QTextStream &out, const QString &what, const Timings &a, const T
 
 // How recently the workspace's manifest checkout was brought up to date when
 // a project is synced: just now (a queue of downloads, one after the other)
-// or longer ago than the tool takes as fresh (the first download of a
-// session), when the sync first asks whether the manifest has changed.
+// or longer ago than the tool takes as fresh (a download started a while
+// after the catalogue's update), when the sync first asks whether the
+// manifest has changed.
 enum class ManifestAge { JustUpdated, OverAMinute };
 
 // Times `repo sync` of one project of files files, once for each manifest
