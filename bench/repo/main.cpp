@@ -6,8 +6,10 @@
 // quartiles as spread, each ratio as the ratio of the medians with the
 // quartiles of the ratios of the rounds:
 //   1. `repo sync` of one project against `git clone` of the same bare
-//      repository, for a project of one file (goal: at most 1.5) and one of
-//      1,500 files (goal: at most 1.3);
+//      repository, for a project of one file (goal: at most 1.5), both with
+//      a manifest checkout updated just before and with one updated over a
+//      minute ago (which the sync asks the server about first), and for a
+//      project of 1,500 files (goal: at most 1.3);
 //   2. `repo list -a` over 5,000 projects against 50 projects (goal: at most
 //      2), and over 50 projects against the tool doing nothing, `repo help`
 //      (goal: at most 2).
@@ -15,10 +17,14 @@
 // checks against its own installation are part of every figure.
 // Run by hand: build/bench/repo/bench_repo [--quick] [--list | --sync]
 #include "repofixture.h"
+#include "repotool.h"
+#include "repoworkspace.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -141,7 +147,17 @@ void printRatio(QTextStream &out, const QString &what, const Timings &a, const T
                .arg(a.cpuMedian() / b.cpuMedian(), 0, 'f', 2);
 }
 
-bool timeSync(QTextStream &out, int files, int runs, double goal)
+// How recently the workspace's manifest checkout was brought up to date when
+// a project is synced: just now (a queue of downloads, one after the other)
+// or longer ago than the tool takes as fresh (a download started a while
+// after the catalogue's update), when the sync first asks whether the
+// manifest has changed.
+enum class ManifestAge { JustUpdated, OverAMinute };
+
+// Times `repo sync` of one project of files files, once for each manifest
+// age, against `git clone` of the same bare repository, all in the same
+// rounds.
+bool timeSync(QTextStream &out, int files, int runs, double goal, const QVector<ManifestAge> &ages)
 {
     QTemporaryDir dir;
     RepoFixture fixture(dir.path());
@@ -156,26 +172,37 @@ bool timeSync(QTextStream &out, int files, int runs, double goal)
     if (!fixture.build() || !fixture.useInstalledTool())
         return fail(fixture.errorString());
 
-    Timings sync;
+    QVector<Timings> syncs(ages.size());
     Timings clone;
-    // Run 0 is untimed: it leaves both sides as warm as each other.
+    // Run 0 is untimed: it leaves every side as warm as the others.
     for (int run = 0; run <= runs; ++run) {
         Timings warmUp;
         const auto time = [&](Timings *timings) { return run == 0 ? &warmUp : timings; };
-        const QString workspace = dir.path() + QStringLiteral("/ws%1").arg(run);
-        QDir().mkpath(workspace);
-        if (fixture.runTool({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(), QStringLiteral("-b"),
-                             QLatin1String(RepoFixture::kManifestBranch)},
-                            nullptr, nullptr, workspace)
-            != 0)
-            return fail(QStringLiteral("repo init failed"));
-        const bool synced = timed(time(&sync), [&] {
-            return fixture.runTool({QStringLiteral("sync"), QStringLiteral("--detach"), QStringLiteral("--force-sync"),
-                                    QStringLiteral("--no-repo-verify"), QStringLiteral("--no-clone-bundle"),
-                                    project.name},
-                                   nullptr, nullptr, workspace)
-                == 0;
-        });
+        for (int side = 0; side < ages.size(); ++side) {
+            const QString workspace = dir.path() + QStringLiteral("/ws%1-%2").arg(run).arg(side);
+            QDir().mkpath(workspace);
+            if (fixture.runTool({QStringLiteral("init"), QStringLiteral("-u"), fixture.manifestUrl(),
+                                 QStringLiteral("-b"), QLatin1String(RepoFixture::kManifestBranch)},
+                                nullptr, nullptr, workspace)
+                != 0)
+                return fail(QStringLiteral("repo init failed"));
+            if (ages.at(side) == ManifestAge::OverAMinute) {
+                QFile stamp(RepoWorkspace(workspace).manifestStampFile());
+                const qint64 updated = QDateTime::currentMSecsSinceEpoch() - RepoTool::kManifestFreshMs - 1000;
+                if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    || stamp.write(QByteArray::number(updated)) <= 0)
+                    return fail(QStringLiteral("cannot age the manifest of ") + workspace);
+            }
+            const bool synced = timed(time(&syncs[side]), [&] {
+                return fixture.runTool({QStringLiteral("sync"), QStringLiteral("--detach"),
+                                        QStringLiteral("--force-sync"), QStringLiteral("--no-repo-verify"),
+                                        QStringLiteral("--no-clone-bundle"), project.name},
+                                       nullptr, nullptr, workspace)
+                    == 0;
+            });
+            if (!synced)
+                return fail(QStringLiteral("repo sync failed"));
+        }
         const bool cloned = timed(time(&clone), [&] {
             QProcess git;
             git.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--"),
@@ -183,13 +210,23 @@ bool timeSync(QTextStream &out, int files, int runs, double goal)
                                               dir.path() + QStringLiteral("/clone%1").arg(run)});
             return git.waitForFinished(-1) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
         });
-        if (!synced || !cloned)
-            return fail(QStringLiteral("repo sync or git clone failed"));
+        if (!cloned)
+            return fail(QStringLiteral("git clone failed"));
     }
-    out << QStringLiteral("repo sync of one project (%1 files, %2 KiB): %3 over %4 runs\n")
-               .arg(files).arg(files * kFileBytes / 1024).arg(milliseconds(sync)).arg(runs);
+    const auto ageText = [](ManifestAge age) {
+        return age == ManifestAge::JustUpdated ? QStringLiteral("manifest just updated")
+                                               : QStringLiteral("manifest updated over a minute ago");
+    };
+    for (int side = 0; side < ages.size(); ++side)
+        out << QStringLiteral("repo sync of one project (%1 files, %2 KiB; %3): %4 over %5 runs\n")
+                   .arg(files)
+                   .arg(files * kFileBytes / 1024)
+                   .arg(ageText(ages.at(side)), milliseconds(syncs.at(side)))
+                   .arg(runs);
     out << QStringLiteral("git clone of the same bare repository: %1\n").arg(milliseconds(clone));
-    printRatio(out, QStringLiteral("sync / clone ratio (%1 files)").arg(files), sync, clone, goal);
+    for (int side = 0; side < ages.size(); ++side)
+        printRatio(out, QStringLiteral("sync / clone ratio (%1 files; %2)").arg(files).arg(ageText(ages.at(side))),
+                   syncs.at(side), clone, goal);
     return true;
 }
 
@@ -262,8 +299,16 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const std::function<bool()> parts[] = {
         [&] { return onlySync || timeList(out, settings.listRuns); },
-        [&] { return onlyList || timeSync(out, 1, settings.smallSyncRuns, kSmallSyncGoal); },
-        [&] { return onlyList || timeSync(out, kLargeProjectFiles, settings.largeSyncRuns, kLargeSyncGoal); },
+        [&] {
+            return onlyList
+                || timeSync(out, 1, settings.smallSyncRuns, kSmallSyncGoal,
+                            {ManifestAge::JustUpdated, ManifestAge::OverAMinute});
+        },
+        [&] {
+            return onlyList
+                || timeSync(out, kLargeProjectFiles, settings.largeSyncRuns, kLargeSyncGoal,
+                            {ManifestAge::JustUpdated});
+        },
     };
     for (const auto &part : parts) {
         if (!part())

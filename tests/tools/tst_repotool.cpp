@@ -1,4 +1,6 @@
 #include "fileops.h"
+#include "gitrunner.h"
+#include "groupedprocess.h"
 #include "processtree.h"
 #include "repofixture.h"
 #include "repolistoutput.h"
@@ -11,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +45,81 @@ protected:
         ::setrlimit(RLIMIT_FSIZE, &none);
         ::signal(SIGXFSZ, SIG_IGN); // else the first such write kills it
     }
+};
+
+// The tool under a limit on the size of the files it (and its git) may
+// write. SIGXFSZ ends a process that passes it, unless ignored: then the
+// write fails with EFBIG.
+class FileSizeLimitedProcess : public QProcess
+{
+public:
+    FileSizeLimitedProcess(rlim_t limit, bool ignoreSignal)
+        : m_limit(limit)
+        , m_ignoreSignal(ignoreSignal)
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        const struct rlimit limit = {m_limit, m_limit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, m_ignoreSignal ? SIG_IGN : SIG_DFL);
+    }
+
+private:
+    rlim_t m_limit;
+    bool m_ignoreSignal;
+};
+
+// `git daemon` serving a folder's repositories on a free loopback port. It
+// leads a process group of its own, so the upload-pack and pack-objects it
+// starts for a connection stop, go on and end with it.
+class GitDaemon
+{
+public:
+    ~GitDaemon()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.killGroup();
+            m_process.waitForFinished(-1);
+        }
+    }
+
+    // False when it did not come up (errorString() says why).
+    bool start(const QString &baseDir, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // A port found free may be taken before the daemon binds it: then
+        // another is tried.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return false;
+            m_port = probe.serverPort();
+            probe.close();
+            m_process.start("git", {"daemon", "--reuseaddr", "--export-all", "--verbose", "--listen=127.0.0.1",
+                                    "--port=" + QString::number(m_port), "--base-path=" + baseDir, baseDir});
+            QByteArray output;
+            while (!output.contains("Ready to rumble") && m_process.waitForReadyRead(-1))
+                output += m_process.readAll();
+            if (output.contains("Ready to rumble"))
+                return true;
+            m_process.waitForFinished(-1);
+            m_error = output;
+        }
+        return false;
+    }
+    QString address() const { return QStringLiteral("git://127.0.0.1:%1/").arg(m_port); }
+    // Stops (SIGSTOP) or continues (SIGCONT) the daemon with everything it runs.
+    bool signalAll(int signal) { return ::kill(-pid_t(m_process.processId()), signal) == 0; }
+    QString errorString() const { return QString::fromLocal8Bit(m_error); }
+
+private:
+    GroupedProcess m_process;
+    quint16 m_port = 0;
+    QByteArray m_error;
 };
 
 // A process that is gone or has ended and waits only to be reaped.
@@ -154,6 +234,93 @@ private:
     {
         *collected += process.readAllStandardOutput();
         return *collected;
+    }
+
+    static constexpr char kServedProject[] = "big/blob";
+    // The stall limit of the tests that stop a server: long enough that git
+    // on a loaded machine is not taken for stalled before the server stops.
+    static constexpr int kTestStallSeconds = 10;
+    static constexpr int kServedFileBytes = 4 * 1024 * 1024;
+    // Adds kServedProject, a README and a file of some 4 MB (that do not
+    // compress, unless compressible: then the pack is small), as a project
+    // of the manifest's second remote at address ("git://..."), and
+    // initialises the workspace.
+    void addServedProject(const QString &address, bool compressible = false)
+    {
+        RepoFixture::Project served;
+        served.name = kServedProject;
+        QByteArray blob(kServedFileBytes, '\0');
+        QRandomGenerator random(7);
+        if (!compressible)
+            random.fillRange(reinterpret_cast<quint32 *>(blob.data()), blob.size() / int(sizeof(quint32)));
+        served.files = {{"README.md", "# " + QByteArray(kServedProject) + "\n"}, {"blob.bin", blob}};
+        m_fixture->addProject(served);
+        QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
+        xml.replace("<default ", "<remote name=\"served\" fetch=\"" + address.toUtf8() + "\"/>\n  <default ");
+        xml.replace("<project name=\"" + QByteArray(kServedProject) + "\"",
+                    "<project remote=\"served\" name=\"" + QByteArray(kServedProject) + "\"");
+        m_fixture->setManifestXml(xml);
+        QVERIFY2(m_fixture->refresh(), qPrintable(m_fixture->errorString()));
+        QVERIFY(m_fixture->initWorkspace());
+    }
+    QString servedPackDir() const
+    {
+        return workspaceFile(".repo/project-objects/" + QString(kServedProject) + ".git/objects/pack");
+    }
+    // The files a fetch was writing when it was ended, in the object store
+    // of kServedProject.
+    QStringList fetchLeftovers() const
+    {
+        return QDir(servedPackDir()).entryList({"tmp_*", "*.keep"}, QDir::Files | QDir::Hidden);
+    }
+    // The tool started on `sync kServedProject`, giving up on a silent
+    // server after stallSeconds.
+    void startServedSync(QProcess *tool, int stallSeconds)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(GitRunner::kStallLimitVariable, QString::number(stallSeconds));
+        tool->setProcessEnvironment(environment);
+        tool->setWorkingDirectory(m_fixture->workspacePath());
+        tool->start(RepoFixture::toolPath(), {"sync", "--force-sync", kServedProject});
+    }
+    // A git daemon over the fixture's repositories that sends only the
+    // first part of the first pack it is asked for (by a pack-objects hook
+    // of its global configuration) and then nothing more; the file "sent"
+    // in the returned folder appears once it has.
+    QString startStallingDaemon(GitDaemon *daemon)
+    {
+        const QString dir = m_dir->path() + "/stall";
+        const QByteArray hook = "#!/bin/sh\n"
+                                "if mv '" + dir.toUtf8() + "/stall-once' '" + dir.toUtf8() + "/stalled' 2>/dev/null; then\n"
+                                "    \"$@\" | head -c 300000\n"
+                                "    : > '" + dir.toUtf8() + "/sent'\n"
+                                "    exec sleep 600\n"
+                                "fi\n"
+                                "exec \"$@\"\n";
+        [&] {
+            QVERIFY(writeTestFile(dir + "/hook", hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(writeTestFile(dir + "/stall-once", QByteArray()));
+            QVERIFY(writeTestFile(dir + "/gitconfig", "[uploadpack]\n\tpackObjectsHook = " + dir.toUtf8() + "/hook\n"));
+        }();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GIT_CONFIG_GLOBAL", dir + "/gitconfig");
+        environment.insert("GIT_CONFIG_NOSYSTEM", "1");
+        [&] { QVERIFY2(daemon->start(m_fixture->remotePath(), environment), qPrintable(daemon->errorString())); }();
+        return dir;
+    }
+    // Every process below the tool, once git has started receiving (or the
+    // tool has ended).
+    static QVector<qint64> waitForReceiving(QProcess &tool, QByteArray *output)
+    {
+        QVector<qint64> started;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(readAvailable(tool, output).contains("Receiving objects")
+                                         || tool.state() == QProcess::NotRunning,
+                                     120000);
+        }();
+        if (tool.state() != QProcess::NotRunning)
+            started = descendantProcesses(tool.processId());
+        return started;
     }
 
 private slots:
@@ -939,6 +1106,179 @@ private slots:
         QVERIFY2(errors.contains(systemReason(EFBIG).toUtf8()), errors.constData());
         run(sync);
         verifySoundCheckout(workspace, "board-a/docs", "board-a/docs");
+    }
+
+    // A server that stopped answering in the middle of a pack (its daemon
+    // stopped with SIGSTOP) is given up after the stall limit: git and the
+    // processes below it are ended, the project fails with the reason and
+    // the partial pack is removed. Once the server answers again, the same
+    // sync succeeds and leaves nothing of the stalled fetch behind, also when
+    // the tool itself was killed while it waited.
+    void stoppedServerIsGivenUp_data()
+    {
+        QTest::addColumn<bool>("killTool"); // the tool is killed instead of giving up itself
+        QTest::newRow("given up after the stall limit") << false;
+        QTest::newRow("the tool killed while it waits: cleaned at the next sync") << true;
+    }
+    void stoppedServerIsGivenUp()
+    {
+        QFETCH(bool, killTool);
+        GitDaemon daemon;
+        const QString stall = startStallingDaemon(&daemon);
+        addServedProject(daemon.address());
+        const auto resume = qScopeGuard([&] { daemon.signalAll(SIGCONT); });
+
+        QProcess tool;
+        startServedSync(&tool, killTool ? GitRunner::kMaxStallSeconds : kTestStallSeconds);
+        QByteArray output;
+        const QVector<qint64> started = waitForReceiving(tool, &output);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stall + "/sent") || tool.state() == QProcess::NotRunning, 120000);
+        QVERIFY(daemon.signalAll(SIGSTOP));
+        if (killTool)
+            QVERIFY(::kill(pid_t(tool.processId()), SIGKILL) == 0);
+        QVERIFY(tool.waitForFinished(180000));
+        const QByteArray errors = tool.readAllStandardError();
+        if (killTool) {
+            // git ends with the tool; what it was writing stays behind.
+            QTRY_VERIFY_WITH_TIMEOUT(std::all_of(started.cbegin(), started.cend(), processEnded), 60000);
+            QVERIFY2(!fetchLeftovers().isEmpty(), qPrintable(fetchLeftovers().join(' ')));
+            // And a .keep of a fetch long ended, beside one of the user's own.
+            QVERIFY(!started.isEmpty());
+            QVERIFY(writeTestFile(servedPackDir() + "/pack-1.keep",
+                                  "fetch-pack " + QByteArray::number(started.first()) + " on "
+                                      + QHostInfo::localHostName().toUtf8() + "\n"));
+            QVERIFY(writeTestFile(servedPackDir() + "/pack-2.keep", "kept by hand\n"));
+        } else {
+            QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tool.exitCode(), RepoTool::kFailure);
+            QVERIFY2(errors.contains("cannot fetch " + QByteArray(kServedProject))
+                         && errors.contains("the server stopped answering"),
+                     errors.constData());
+            // Ended with the tool's answer, not left behind.
+            for (const qint64 pid : started)
+                QVERIFY2(processEnded(pid), qPrintable(processExecutableName(pid)));
+            QCOMPARE(fetchLeftovers(), QStringList());
+        }
+
+        QVERIFY(daemon.signalAll(SIGCONT));
+        run({"sync", "--force-sync", kServedProject});
+        verifySoundCheckout(m_fixture->workspacePath(), kServedProject, kServedProject);
+        QCOMPARE(fetchLeftovers(), killTool ? QStringList{"pack-2.keep"} : QStringList());
+    }
+
+    // A server that takes the connection and never answers, before git has
+    // received anything at all; over http git waits in its remote helper.
+    void silentServerIsGivenUp_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("git protocol") << "git";
+        QTest::newRow("http, through git's remote helper") << "http";
+    }
+    void silentServerIsGivenUp()
+    {
+        QFETCH(QString, scheme);
+        QTcpServer silent; // the kernel takes the connections; nobody answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        addServedProject(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(silent.serverPort()));
+
+        QProcess tool;
+        startServedSync(&tool, kTestStallSeconds);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections() || tool.state() == QProcess::NotRunning, 120000);
+        const QVector<qint64> started =
+            tool.state() == QProcess::NotRunning ? QVector<qint64>() : descendantProcesses(tool.processId());
+        QVERIFY(tool.waitForFinished(180000));
+        const QByteArray errors = tool.readAllStandardError();
+        QCOMPARE(tool.exitCode(), RepoTool::kFailure);
+        QVERIFY2(errors.contains("the server stopped answering"), errors.constData());
+        for (const qint64 pid : started)
+            QVERIFY2(processEnded(pid), qPrintable(processExecutableName(pid)));
+        QVERIFY(!QFileInfo::exists(workspaceFile(kServedProject)));
+    }
+
+    // A sync that passes the file size limit names it: of a fetch git
+    // itself only says that its index-pack gave no valid answer, whether the
+    // limit's signal ended index-pack or its write was refused, and of a
+    // checkout that the signal ended nothing. Once the limit is lifted the
+    // same sync succeeds.
+    void fileSizeLimitIsNamed_data()
+    {
+        QTest::addColumn<bool>("ignoreSignal");
+        QTest::addColumn<bool>("compressible"); // a small pack: the checkout passes the limit
+        QTest::newRow("the limit's signal ends git's index-pack") << false << false;
+        QTest::newRow("index-pack's write is refused") << true << false;
+        QTest::newRow("the limit's signal ends the checkout") << false << true;
+    }
+    void fileSizeLimitIsNamed()
+    {
+        QFETCH(bool, ignoreSignal);
+        QFETCH(bool, compressible);
+        addServedProject(m_fixture->remotePath() + "/", compressible);
+        constexpr rlim_t limit = 1024 * 1024;
+        FileSizeLimitedProcess limited(limit, ignoreSignal);
+        limited.setWorkingDirectory(m_fixture->workspacePath());
+        limited.start(RepoFixture::toolPath(), {"sync", "--force-sync", kServedProject});
+        QVERIFY(limited.waitForFinished(-1));
+        const QByteArray errors = limited.readAllStandardError();
+        QCOMPARE(limited.exitCode(), RepoTool::kFailure);
+        QVERIFY2(errors.contains(systemReason(EFBIG).toUtf8()) && errors.contains(QByteArray::number(quint64(limit))),
+                 errors.constData());
+        QCOMPARE(fetchLeftovers(), QStringList());
+
+        run({"sync", "--force-sync", kServedProject});
+        verifySoundCheckout(m_fixture->workspacePath(), kServedProject, kServedProject);
+    }
+
+    // A project sync with a manifest updated over a minute ago asks the
+    // server for its branch first and fetches and checks out the manifest
+    // only when it moved on, or when the checkout does not stand where the
+    // last fetch left the branch (a sync broken off in between). A manifest
+    // on this disk is asked by reading its files, any other through git.
+    void staleManifestFollowsTheServer_data()
+    {
+        QTest::addColumn<bool>("daemon"); // the manifest served by a git daemon, else a file:// address
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("updated"); // the new project is read after the sync
+        for (const bool daemon : {false, true}) {
+            const char *address = daemon ? "git daemon: " : "file: ";
+            QTest::newRow(QByteArray(address + QByteArray("nothing new")).constData()) << daemon << "none" << false;
+            QTest::newRow(QByteArray(address + QByteArray("a new commit")).constData()) << daemon << "commit" << true;
+            QTest::newRow(QByteArray(address + QByteArray("fetched, never checked out")).constData())
+                << daemon << "fetched" << true;
+        }
+    }
+    void staleManifestFollowsTheServer()
+    {
+        QFETCH(bool, daemon);
+        QFETCH(QString, change);
+        QFETCH(bool, updated);
+        GitDaemon server;
+        QString manifestUrl = m_fixture->manifestUrl();
+        if (daemon) {
+            QVERIFY2(server.start(m_fixture->remotePath(), QProcessEnvironment::systemEnvironment()),
+                     qPrintable(server.errorString()));
+            manifestUrl = server.address() + RepoFixture::kManifestName;
+        }
+        QCOMPARE(m_fixture->runTool({"init", "-u", manifestUrl, "-b", RepoFixture::kManifestBranch}), 0);
+        if (change != "none") {
+            RepoFixture::Project added;
+            added.name = "board-a/added";
+            added.withRepository = false;
+            m_fixture->addProject(added);
+            QVERIFY(m_fixture->commitManifest());
+        }
+        const QString manifests = workspaceFile(".repo/manifests");
+        if (change == "fetched")
+            QVERIFY(gitSucceeds({"-C", manifests, "fetch", "-q", "origin"}));
+        const QString stampFile = RepoWorkspace(m_fixture->workspacePath()).manifestStampFile();
+        QVERIFY(writeTestFile(stampFile, QByteArray::number(QDateTime::currentMSecsSinceEpoch()
+                                                            - RepoTool::kManifestFreshMs - 1000)));
+
+        run({"sync", "--force-sync", "common/sdk"});
+        QCOMPARE(run({"list", "-a", "-n"}).contains("board-a/added"), updated);
+        QVERIFY(readFile(stampFile).toLongLong() > QDateTime::currentMSecsSinceEpoch() - RepoTool::kManifestFreshMs);
+        QByteArray status;
+        QVERIFY(gitSucceeds({"-C", manifests, "status", "--porcelain"}, &status));
+        QCOMPARE(status, QByteArray());
     }
 
     // An object store or git directory found half-made (a run of an older

@@ -2,11 +2,13 @@
 
 #include "consolestream.h"
 #include "parentdeath.h"
+#include "processtable.h"
 
 #include <QFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +51,116 @@ bool isFailureLine(const QByteArray &line)
 {
     return line.startsWith("fatal: ") || line.startsWith("error: ");
 }
+
+using Clock = std::chrono::steady_clock;
+
+// How long git and the processes below it have to end after SIGTERM (and
+// again after SIGKILL) when the tool gives a stalled git up.
+constexpr std::chrono::milliseconds kEndGrace(3000);
+// How often the end of a process that is not the tool's child is looked at.
+constexpr int kEndPollMs = 50;
+
+// A process the tool ends, by a pidfd where the kernel has them, so that a
+// signal never reaches a process that took over the id of one that ended.
+struct TreeProcess
+{
+    pid_t pid = -1;
+    int pidfd = -1;
+};
+
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid)
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+void sendSignal(const TreeProcess &process, int signal)
+{
+#ifdef SYS_pidfd_send_signal
+    if (process.pidfd >= 0 && ::syscall(SYS_pidfd_send_signal, process.pidfd, signal, nullptr, 0) == 0)
+        return;
+    if (process.pidfd >= 0)
+        return; // it has ended
+#endif
+    ::kill(process.pid, signal);
+}
+
+bool hasEnded(const TreeProcess &process)
+{
+    if (process.pidfd >= 0) {
+        pollfd watched{process.pidfd, POLLIN, 0};
+        return ::poll(&watched, 1, 0) > 0;
+    }
+    return ProcessTable::hasEnded(process.pid);
+}
+
+// Waits until every process has ended, at most until deadline; true when
+// they all have.
+bool waitForEnds(const std::vector<TreeProcess> &processes, Clock::time_point deadline)
+{
+    for (;;) {
+        if (std::all_of(processes.begin(), processes.end(), hasEnded))
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        std::vector<pollfd> watched;
+        for (const TreeProcess &process : processes) {
+            if (process.pidfd >= 0)
+                watched.push_back(pollfd{process.pidfd, POLLIN, 0});
+        }
+        // A process without a pidfd is looked at again after a short while.
+        ::poll(watched.data(), nfds_t(watched.size()), int(std::min<qint64>(left, kEndPollMs)));
+    }
+}
+
+// Ends git (root, the tool's child, not yet reaped) and every process below
+// it: SIGTERM first, which lets git remove its lock files, then SIGKILL for
+// whatever is still there after the grace. The processes below are found
+// before anything is signalled: once git has ended they belong to init.
+void endProcessTree(pid_t root)
+{
+    std::vector<TreeProcess> tree{TreeProcess{root, openPidfd(root)}};
+    for (const auto &[pid, parent] : ProcessTable::descendantsOf(root)) {
+        TreeProcess process{pid, openPidfd(pid)};
+        // The id may have passed to another process since it was read.
+        char state = 0;
+        pid_t parentNow = 0;
+        if (process.pidfd >= 0 && (!ProcessTable::readStat(pid, &state, &parentNow) || parentNow != parent)) {
+            ::close(process.pidfd);
+            continue;
+        }
+        if (process.pidfd < 0 && errno == ESRCH)
+            continue; // ended already
+        tree.push_back(process);
+    }
+    for (const TreeProcess &process : tree)
+        sendSignal(process, SIGTERM);
+    if (!waitForEnds(tree, Clock::now() + kEndGrace)) {
+        for (const TreeProcess &process : tree) {
+            if (!hasEnded(process))
+                sendSignal(process, SIGKILL);
+        }
+        waitForEnds(tree, Clock::now() + kEndGrace);
+    }
+    for (const TreeProcess &process : tree) {
+        if (process.pidfd >= 0)
+            ::close(process.pidfd);
+    }
+}
+
+// How a git run ended.
+struct Ending
+{
+    bool succeeded = false; // exited normally with code 0
+    bool stalled = false;   // ended by the tool: nothing came for the stall limit
+    int signal = 0;         // the signal that ended git; 0 when it exited
+};
 
 // What a child of vfork needs, all of it prepared before: between vfork and
 // execve the child runs on the tool's memory and makes system calls only.
@@ -167,22 +280,25 @@ public:
             *error = cannotStart(pid < 0 ? forkError : setup.error);
             return false;
         }
-#ifdef SYS_pidfd_open
-        m_ended = int(::syscall(SYS_pidfd_open, pid, 0));
-#endif
+        m_ended = openPidfd(pid);
         return true;
     }
 
     // Hands what git writes to consume (false for output, true for errors)
     // until git has ended: output its children still write after that is
-    // not waited for. True when git exited normally with code 0.
-    bool finish(const std::function<void(bool, const QByteArray &)> &consume)
+    // not waited for. With a stall limit (stallMs > 0), git and the
+    // processes below it are ended when none of them has written anything
+    // for that long.
+    Ending finish(const std::function<void(bool, const QByteArray &)> &consume, int stallMs)
     {
         QByteArray buffer(kReadChunk, Qt::Uninitialized);
+        const auto stallLimit = std::chrono::milliseconds(stallMs);
+        Clock::time_point lastSign = Clock::now();
         // False when nothing is to be read now (the pipe is empty or closed).
         const auto readFrom = [&](int *fd, bool isErrors) {
             const ssize_t got = ::read(*fd, buffer.data(), size_t(buffer.size()));
             if (got > 0) {
+                lastSign = Clock::now();
                 consume(isErrors, QByteArray(buffer.constData(), int(got)));
                 return true;
             }
@@ -194,6 +310,7 @@ public:
             }
             return false;
         };
+        Ending ending;
         bool ended = false;
         while (!ended && (m_output >= 0 || m_errors >= 0)) {
             pollfd watched[3];
@@ -202,10 +319,23 @@ public:
                 if (fd >= 0)
                     watched[count++] = pollfd{fd, POLLIN, 0};
             }
-            if (::poll(watched, count, -1) < 0) {
+            int timeout = -1;
+            if (stallMs > 0 && !ending.stalled) {
+                const auto left = stallLimit - (Clock::now() - lastSign);
+                timeout = int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+            }
+            const int ready = ::poll(watched, count, timeout);
+            if (ready < 0) {
                 if (errno == EINTR)
                     continue;
                 break;
+            }
+            if (ready == 0) {
+                if (Clock::now() - lastSign >= stallLimit) {
+                    ending.stalled = true;
+                    endProcessTree(m_pid);
+                }
+                continue;
             }
             for (nfds_t i = 0; i < count; ++i) {
                 if (!watched[i].revents)
@@ -226,7 +356,9 @@ public:
             }
         }
         const int status = waitForEnd();
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ending.succeeded = !ending.stalled && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        return ending;
     }
 
 private:
@@ -263,7 +395,13 @@ private:
 GitRunner::GitRunner(ConsoleStream *console)
     : m_program(QFile::encodeName(QStandardPaths::findExecutable(QLatin1String(kGitProgram))))
     , m_console(console)
+    , m_stallSeconds(kDefaultStallSeconds)
 {
+    bool ok = false;
+    const int stallSeconds = qEnvironmentVariableIntValue(kStallLimitVariable, &ok);
+    if (ok && stallSeconds >= 1 && stallSeconds <= kMaxStallSeconds)
+        m_stallSeconds = stallSeconds;
+
     // The tool's environment as it stands, byte for byte, less the
     // repository variables and with the two settings below.
     const QByteArray prompt = QByteArray("GIT_TERMINAL_PROMPT=0");
@@ -283,9 +421,44 @@ GitRunner::GitRunner(ConsoleStream *console)
     m_environmentPointers.push_back(nullptr);
 }
 
-bool GitRunner::run(const QStringList &arguments)
+qint64 GitRunner::fileSizeLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    return qint64(limit.rlim_cur);
+}
+
+QString GitRunner::fileSizeLimitReason(qint64 limit)
+{
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    if (limit < 0)
+        return tooLarge;
+    return QStringLiteral("%1 (the file size limit, %2 bytes, was reached)").arg(tooLarge).arg(limit);
+}
+
+int GitRunner::stallMs(Talk talk) const
+{
+    return talk == Talk::Server ? m_stallSeconds * 1000 : 0;
+}
+
+bool GitRunner::failed(bool stalled, int signal)
+{
+    m_stalled = stalled;
+    m_endSignal = signal;
+    if (stalled)
+        m_errorText = QStringLiteral("the server stopped answering: nothing came from it for %1 seconds")
+                          .arg(m_stallSeconds);
+    else if (signal == SIGXFSZ)
+        m_errorText = fileSizeLimitReason(fileSizeLimit());
+    return false;
+}
+
+bool GitRunner::run(const QStringList &arguments, Talk talk)
 {
     GitChild git;
+    m_stalled = false;
+    m_endSignal = 0;
     if (!git.start(m_program, arguments, m_environmentPointers.data(), false, &m_errorText))
         return false;
     m_errorText.clear();
@@ -302,24 +475,27 @@ bool GitRunner::run(const QStringList &arguments)
         if (partial.size() > kMaxPartialLine)
             partial.clear(); // a progress line without end: no failure line
     };
-    const bool succeeded = git.finish([&](bool, const QByteArray &chunk) {
-        m_console->write(chunk);
-        scan(chunk);
-    });
+    const Ending ending = git.finish(
+        [&](bool, const QByteArray &chunk) {
+            m_console->write(chunk);
+            scan(chunk);
+        },
+        stallMs(talk));
     scan(QByteArray(1, '\n'));
-    return succeeded;
+    return ending.succeeded || failed(ending.stalled, ending.signal);
 }
 
-bool GitRunner::capture(const QStringList &arguments, QByteArray *output)
+bool GitRunner::capture(const QStringList &arguments, QByteArray *output, Talk talk)
 {
     GitChild git;
+    m_stalled = false;
+    m_endSignal = 0;
     if (!git.start(m_program, arguments, m_environmentPointers.data(), true, &m_errorText))
         return false;
     output->clear();
     QByteArray errors;
-    const bool succeeded = git.finish([&](bool isErrors, const QByteArray &chunk) {
-        (isErrors ? errors : *output) += chunk;
-    });
+    const Ending ending = git.finish(
+        [&](bool isErrors, const QByteArray &chunk) { (isErrors ? errors : *output) += chunk; }, stallMs(talk));
     m_errorText = QString::fromUtf8(errors).trimmed();
-    return succeeded;
+    return ending.succeeded || failed(ending.stalled, ending.signal);
 }

@@ -1,5 +1,6 @@
 #include "repotool.h"
 
+#include "fetchleftovers.h"
 #include "fileops.h"
 #include "gitconfigfile.h"
 #include "gitdirfiles.h"
@@ -30,6 +31,7 @@ constexpr char kTemporarySuffix[] = ".tmp";
 // it, so one found there was left by a run that was killed.
 constexpr char kTemporaryDir[] = "tmp";
 constexpr char kNewRepository[] = "new";
+constexpr char kFileScheme[] = "file://";
 constexpr char kTagsRefspec[] = "+refs/tags/*:refs/tags/*";
 // Characters of `list` output written at a time.
 constexpr int kListChunk = 16 * 1024;
@@ -52,6 +54,15 @@ QString manifestGitDir(const RepoWorkspace &workspace)
 QString trackingRefspec(const QString &remote)
 {
     return QStringLiteral("+refs/heads/*:refs/remotes/%1/*").arg(remote);
+}
+
+// The folder of a repository git reaches on this machine's disk (a file://
+// address or an absolute path); empty for any other address.
+QString localRepositoryPath(const QString &url)
+{
+    // git takes the rest of a file:// address as the path, as it stands.
+    const QString path = url.startsWith(QLatin1String(kFileScheme)) ? url.mid(int(sizeof kFileScheme) - 1) : url;
+    return path.startsWith(QLatin1Char('/')) ? path : QString();
 }
 
 bool entryExists(const QString &path)
@@ -115,7 +126,11 @@ int RepoTool::fail(const QString &message)
 
 QString RepoTool::withGitReason(const QString &message) const
 {
-    const QString reason = m_git.errorText();
+    return withReason(message, m_git.errorText());
+}
+
+QString RepoTool::withReason(const QString &message, const QString &reason)
+{
     return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
@@ -244,23 +259,74 @@ bool RepoTool::manifestBranch(const RepoWorkspace &workspace, QString *branch)
     return true;
 }
 
-bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &branch)
+bool RepoTool::updateManifest(const RepoWorkspace &workspace, const QString &branch, ManifestUpdate how)
 {
+    bool current = false;
+    if (how == ManifestUpdate::WhenChanged) {
+        if (!manifestIsCurrent(workspace, branch, &current))
+            return false;
+        if (current) {
+            stampManifest(workspace);
+            return true;
+        }
+    }
     const QString gitDir = gitDirArgument(manifestGitDir(workspace));
     const QString workTree = workTreeArgument(workspace.manifestsDir());
-    if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)})) {
-        m_error = withGitReason(QStringLiteral("cannot fetch the manifest repository"));
+    if (!fetch(manifestGitDir(workspace), {workTree}, {QLatin1String(kOrigin)},
+               QStringLiteral("cannot fetch the manifest repository")))
         return false;
-    }
     // The manifest checkout is the tool's own: it always follows its branch,
     // whatever was changed in it.
     if (!m_git.run({gitDir, workTree, QStringLiteral("checkout"), QStringLiteral("-q"),
                     QStringLiteral("--force"), QStringLiteral("-B"), branch,
                     QStringLiteral("refs/remotes/origin/") + branch, QStringLiteral("--")})) {
+        removeIndexLockOfEndedGit(manifestGitDir(workspace));
         m_error = withGitReason(QStringLiteral("cannot check out branch \"%1\" of the manifest repository").arg(branch));
         return false;
     }
     stampManifest(workspace);
+    return true;
+}
+
+// Asking costs one round trip to the server, as a fetch that finds nothing
+// new does; it spares that fetch git's check of the objects it already has
+// and the checkout, each a process of its own. A repository on this
+// machine's disk (a mirror, the local demo) is asked by reading its ref.
+bool RepoTool::manifestIsCurrent(const RepoWorkspace &workspace, const QString &branch, bool *current)
+{
+    *current = false;
+    const QString gitDir = manifestGitDir(workspace);
+    const QString branchRef = QStringLiteral("refs/heads/") + branch;
+    const QString fetched =
+        GitDirFiles::refValue(gitDir, QStringLiteral("refs/remotes/%1/").arg(QLatin1String(kOrigin)) + branch);
+    // A fetch whose checkout was broken off has moved only the remote branch.
+    if (fetched.isEmpty() || GitDirFiles::headBranch(gitDir) != branch
+        || GitDirFiles::refValue(gitDir, branchRef) != fetched)
+        return true;
+
+    GitConfigFile config;
+    const QString urlKey = QStringLiteral("remote.%1.url").arg(QLatin1String(kOrigin));
+    const QString local = config.load(gitDir + QStringLiteral("/config")) ? localRepositoryPath(config.value(urlKey))
+                                                                          : QString();
+    QString serverTip = local.isEmpty() ? QString() : GitDirFiles::refValue(local, branchRef);
+    if (serverTip.isEmpty()) {
+        QByteArray output;
+        if (!m_git.capture({gitDirArgument(gitDir), QStringLiteral("ls-remote"), QStringLiteral("--heads"),
+                            QLatin1String(kOrigin), branchRef},
+                           &output, GitRunner::Talk::Server)) {
+            if (!m_git.stalled())
+                return true; // the fetch that follows says what is wrong
+            m_error = withGitReason(QStringLiteral("cannot fetch the manifest repository"));
+            return false;
+        }
+        // "<object id>\t<ref>" for every ref ending in branchRef.
+        for (const QByteArray &line : output.split('\n')) {
+            const int tab = line.indexOf('\t');
+            if (tab > 0 && QString::fromUtf8(line.mid(tab + 1)) == branchRef)
+                serverTip = QString::fromUtf8(line.left(tab));
+        }
+    }
+    *current = serverTip == fetched;
     return true;
 }
 
@@ -296,15 +362,30 @@ bool RepoTool::manifestIsFresh(const RepoWorkspace &workspace) const
 // process starts at once and stores the pack while it arrives. Packs of small
 // fetches add up only to git's own pack limit, which the maintenance below
 // watches.
-bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources)
+bool RepoTool::fetch(const QString &gitDir, const QStringList &options, const QStringList &sources,
+                     const QString &failure)
 {
+    // Under the workspace lock no fetch of the tool's runs here: whatever a
+    // killed one left is removed before it would lie there for good.
+    FetchLeftovers::remove(gitDir);
     const QString gitDirArg = gitDirArgument(gitDir);
     if (!m_git.run(QStringList{gitDirArg} + options
-                   + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
-                                 QStringLiteral("--keep"), QStringLiteral("--progress"), QStringLiteral("--force"),
-                                 QStringLiteral("--")}
-                   + sources))
+                       + QStringList{QStringLiteral("fetch"), QStringLiteral("--no-auto-maintenance"),
+                                     QStringLiteral("--keep"), QStringLiteral("--progress"), QStringLiteral("--force"),
+                                     QStringLiteral("--")}
+                       + sources,
+                   GitRunner::Talk::Server)) {
+        // index-pack, which writes the pack, is git's child: when the file
+        // size limit ends it, git only says its output was invalid. The pack
+        // it was writing then stopped at exactly the limit.
+        QString reason = m_git.errorText();
+        const qint64 limit = GitRunner::fileSizeLimit();
+        if (limit >= 0 && FetchLeftovers::largest(gitDir) >= limit)
+            reason = GitRunner::fileSizeLimitReason(limit);
+        FetchLeftovers::remove(gitDir);
+        m_error = withReason(failure, reason);
         return false;
+    }
     if (GitDirFiles::maintenanceMayBeDue(gitDir))
         m_git.run({gitDirArg, QStringLiteral("maintenance"), QStringLiteral("run"), QStringLiteral("--auto"),
                    QStringLiteral("--no-quiet")});
@@ -341,8 +422,8 @@ int RepoTool::init(const RepoArguments &arguments)
             return fail(QStringLiteral("cannot set the manifest address: ") + m_git.errorText());
         QString branch = arguments.manifestBranch;
         RepoManifest manifest;
-        if ((branch.isEmpty() && !manifestBranch(workspace, &branch)) || !updateManifest(workspace, branch)
-            || !loadManifest(workspace, &manifest))
+        if ((branch.isEmpty() && !manifestBranch(workspace, &branch))
+            || !updateManifest(workspace, branch, ManifestUpdate::Always) || !loadManifest(workspace, &manifest))
             return fail(m_error);
     } else {
         // Cloned beside its place and moved in only when complete, so a failed
@@ -358,7 +439,7 @@ int RepoTool::init(const RepoArguments &arguments)
         if (!arguments.manifestBranch.isEmpty())
             clone << QStringLiteral("-b") << arguments.manifestBranch;
         clone << QStringLiteral("--") << arguments.manifestUrl << temporary;
-        if (!m_git.run(clone)) {
+        if (!m_git.run(clone, GitRunner::Talk::Server)) {
             cleanUp();
             return fail(withGitReason(QStringLiteral("cannot clone the manifest repository from %1%2")
                                           .arg(arguments.manifestUrl,
@@ -394,7 +475,9 @@ int RepoTool::sync(const RepoArguments &arguments)
     QString branch;
     RepoManifest manifest;
     if (((manifestNamed || !manifestIsFresh(workspace))
-         && (!manifestBranch(workspace, &branch) || !updateManifest(workspace, branch)))
+         && (!manifestBranch(workspace, &branch)
+             || !updateManifest(workspace, branch,
+                                manifestNamed ? ManifestUpdate::Always : ManifestUpdate::WhenChanged)))
         || !loadManifest(workspace, &manifest))
         return fail(m_error);
 
@@ -497,10 +580,9 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
 
     const QString gitDir = workspace.gitDirOf(project);
     const QString tracking = trackingRefspec(project.remote);
-    if (!fetch(gitDir, {}, {project.url(), tracking, QLatin1String(kTagsRefspec)})) {
-        m_error = withGitReason(QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url()));
+    if (!fetch(gitDir, {}, {project.url(), tracking, QLatin1String(kTagsRefspec)},
+               QStringLiteral("cannot fetch %1 from %2").arg(project.name, project.url())))
         return false;
-    }
     const QString commit = resolveRevision(gitDir, project);
     if (commit.isEmpty()) {
         m_error = QStringLiteral("revision %1 of %2 is not in %3").arg(project.revision, project.name, project.url());
@@ -517,6 +599,7 @@ bool RepoTool::syncProject(const RepoWorkspace &workspace, const RepoProject &pr
         checkout << QStringLiteral("--force");
     checkout << QStringLiteral("--detach") << commit << QStringLiteral("--");
     if (!m_git.run(checkout)) {
+        removeIndexLockOfEndedGit(gitDir);
         m_error = withGitReason(force ? QStringLiteral("cannot check out %1 in %2").arg(project.name, project.path)
                                       : QStringLiteral("cannot check out %1 in %2; local changes are in the way "
                                                        "(--force-sync overwrites them)")
@@ -679,6 +762,12 @@ bool RepoTool::prepareCheckout(const RepoWorkspace &workspace, const RepoProject
         return false;
     }
     return true;
+}
+
+void RepoTool::removeIndexLockOfEndedGit(const QString &gitDir)
+{
+    if (m_git.endSignal() != 0)
+        FileOps::removeEntry(gitDir + QStringLiteral("/index.lock"));
 }
 
 QString RepoTool::resolveRevision(const QString &gitDir, const RepoProject &project)

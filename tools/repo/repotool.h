@@ -62,6 +62,8 @@ private:
     int fail(const QString &message);
     // message with the reason git gave for its last failure, if it gave one.
     QString withGitReason(const QString &message) const;
+    // message with reason in brackets, if there is one.
+    static QString withReason(const QString &message, const QString &reason);
     // Takes the workspace lock for the rest of the run (making .repo when
     // missing), after checking that .repo is no link.
     bool lockWorkspace(const RepoWorkspace &workspace);
@@ -80,12 +82,24 @@ private:
     bool checkCheckoutPlace(const RepoWorkspace &workspace, const RepoProject &project,
                             const QVector<const RepoProject *> &inner);
     bool manifestBranch(const RepoWorkspace &workspace, QString *branch);
-    bool updateManifest(const RepoWorkspace &workspace, const QString &branch);
+    // Always: fetch and check out the branch (init, the catalogue's update);
+    // a locally changed checkout is put back. WhenChanged: only when the
+    // server's branch is not where the checkout stands (a project sync).
+    enum class ManifestUpdate { Always, WhenChanged };
+    bool updateManifest(const RepoWorkspace &workspace, const QString &branch, ManifestUpdate how);
+    // The server's branch is the commit the checkout stands on; *current
+    // false when it is not or that is not known. False (m_error) when the
+    // server cannot be asked because it stopped answering.
+    bool manifestIsCurrent(const RepoWorkspace &workspace, const QString &branch, bool *current);
     // Records that the manifest checkout is up to date now.
     void stampManifest(const RepoWorkspace &workspace);
     // It was brought up to date less than kManifestFreshMs ago.
     bool manifestIsFresh(const RepoWorkspace &workspace) const;
-    bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources);
+    // Fetches into gitDir; on failure m_error is failure with the reason.
+    // What an earlier fetch left when it was ended is removed first, and
+    // what this one leaves when it fails afterwards.
+    bool fetch(const QString &gitDir, const QStringList &options, const QStringList &sources,
+               const QString &failure);
     // False with m_error; m_projectRefused tells a refusal of this project
     // alone (the sync goes on with the others) from a failure.
     bool syncProject(const RepoWorkspace &workspace, const RepoProject &project, bool force,
@@ -105,6 +119,11 @@ private:
     bool makeRepository(const RepoWorkspace &workspace, const QString &place, const QString &what,
                         const std::function<bool(const QString &, QString *)> &make);
     bool prepareCheckout(const RepoWorkspace &workspace, const RepoProject &project);
+    // After a checkout in gitDir failed: a git that a signal ended (the file
+    // size limit's) could not remove its lock on the index, and every later
+    // checkout would fail on it. It is the ended git's: no other git can
+    // have held it while that one checked out.
+    void removeIndexLockOfEndedGit(const QString &gitDir);
     QString resolveRevision(const QString &gitDir, const RepoProject &project);
 
     QString m_workingDir;
