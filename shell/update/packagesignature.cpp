@@ -1,10 +1,7 @@
 #include "packagesignature.h"
 
-<<<<<<< HEAD
-#include "safefile.h"
-=======
 #include "nofollowfile.h"
->>>>>>> u2-replies
+#include "safefile.h"
 #include "updateversion.h"
 
 #include <QCryptographicHash>
