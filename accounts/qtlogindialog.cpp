@@ -199,8 +199,7 @@ QWidget *QtLoginDialog::makeLoginPage()
 
 void QtLoginDialog::prefillRememberedUser()
 {
-    const bool autoLogin =
-        readSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyAutoLogin), false).toBool();
+    const bool autoLogin = readSwitchSetting(kKeyAutoLogin, false);
     m_autoLogin->setChecked(autoLogin);
     if (!autoLogin)
         return;
