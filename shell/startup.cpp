@@ -3,18 +3,11 @@
 #include "appenvironment.h"
 #include "fontfallback.h"
 #include "programversion.h"
+#include "qttranslations.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QWidget>
-
-namespace {
-constexpr char kQtCatalogue[] = "qt";
-} // namespace
 
 void setApplicationAttributes()
 {
@@ -33,20 +26,6 @@ void applyApplicationIdentity()
     initKorvanResources();
     QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
     installQtTranslations();
-}
-
-bool installQtTranslations()
-{
-    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QLatin1String(kQtCatalogue),
-                          QStringLiteral("_"), folder)
-        || !QCoreApplication::installTranslator(translator)) {
-        qDebug().noquote() << "Qt's Chinese translations not found in" << folder;
-        delete translator;
-        return false;
-    }
-    return true;
 }
 
 QString instanceId(const QString &appDirPath)

@@ -1,6 +1,6 @@
 #include "autostart.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "platform.h"
 
 #include <QDebug>
