@@ -74,6 +74,22 @@ class TestSingleInstance : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), kProgramWaitMs);
     }
 
+    // While first may not listen yet, a start finds no one to hand its
+    // message to: starts follow one another, each ending with status 0,
+    // until first reports one.
+    void startUntilActivated(Program &first, const Installation &install, const QString &runtime, bool *activated)
+    {
+        QDeadlineTimer deadline(kProgramWaitMs);
+        *activated = false;
+        while (!*activated && !deadline.hasExpired()) {
+            Program another;
+            start(another, install, runtime);
+            QVERIFY(another.waitForFinished(kProgramWaitMs));
+            QCOMPARE(another.exitCode(), 0);
+            *activated = QTest::qWaitFor([&] { return first.errorOutput().contains("activation requested"); }, 2000);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -220,17 +236,9 @@ private slots:
         start(first, install, runtime);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(runtime) + QStringLiteral(".lock")), kProgramWaitMs);
 
-        // The lock is taken before the socket listens: starts follow one
-        // another until the first reports one.
-        QDeadlineTimer deadline(kProgramWaitMs);
+        // The lock is taken before the socket listens.
         bool activated = false;
-        while (!activated && !deadline.hasExpired()) {
-            Program second;
-            start(second, install, runtime);
-            QVERIFY(second.waitForFinished(kProgramWaitMs));
-            QCOMPARE(second.exitCode(), 0);
-            activated = QTest::qWaitFor([&] { return first.errorOutput().contains("activation requested"); }, 2000);
-        }
+        startUntilActivated(first, install, runtime, &activated);
         QVERIFY2(activated, first.errorOutput().constData());
         QVERIFY(!first.errorOutput().contains("cannot listen"));
         QCOMPARE(first.state(), QProcess::Running);
@@ -265,18 +273,9 @@ private slots:
         QVERIFY(!next.waitForFinished(1500)); // it did not hand over and end
         QCOMPARE(next.state(), QProcess::Running);
 
-        // The stale socket file is there before next listens, so a start
-        // may find no one to hand its message to yet: starts follow one
-        // another until next reports one.
-        QDeadlineTimer deadline(kProgramWaitMs);
+        // The stale socket file is there before next listens.
         bool activated = false;
-        while (!activated && !deadline.hasExpired()) {
-            Program third;
-            start(third, install);
-            QVERIFY(third.waitForFinished(kProgramWaitMs));
-            QCOMPARE(third.exitCode(), 0);
-            activated = QTest::qWaitFor([&] { return next.errorOutput().contains("activation requested"); }, 2000);
-        }
+        startUntilActivated(next, install, QString(), &activated);
         QVERIFY(activated);
         QCOMPARE(next.state(), QProcess::Running);
     }
