@@ -200,8 +200,7 @@ QWidget *QtLoginDialog::makeLoginPage()
 
 void QtLoginDialog::prefillRememberedUser()
 {
-    const bool autoLogin =
-        readSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyAutoLogin), false).toBool();
+    const bool autoLogin = readSwitchSetting(kKeyAutoLogin, false);
     m_autoLogin->setChecked(autoLogin);
     if (!autoLogin)
         return;

@@ -76,7 +76,7 @@ QSize UserManagerWidget::sizeHint() const
 
 void UserManagerWidget::autoLogin()
 {
-    if (!readSetting(QLatin1String(kSettingGroup), QLatin1String(kKeyAutoLogin), false).toBool())
+    if (!readSwitchSetting(kKeyAutoLogin, false))
         return;
     const QString name = QtSqliteManager::instance()->lastUserName();
     if (name.isEmpty())

@@ -32,6 +32,12 @@ void initAppEnvironment(const QString &appDir);
 QVariant readSetting(const QString &group, const QString &key, const QVariant &defaultValue);
 void writeSetting(const QString &group, const QString &key, const QVariant &value);
 
+// A switch of group "Setting" (key one of the kKey constants): "true" or
+// "false" as written, also yes/no and 1/0 in any case, and an empty value
+// off. Any other value gives defaultValue, not true, with a debug line
+// naming the key. The settings loaded at start are read the same way.
+bool readSwitchSetting(const char *key, bool defaultValue);
+
 // Loads the application style sheet, puts the accent colour in and applies it
 // to the application. A highlight colour that is not "#rrggbb" is replaced by
 // the default accent in the sheet (Qt drops a whole sheet over one bad value).

@@ -69,19 +69,6 @@ bool hasControlCharacters(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// Whether value is "true", "yes" or "1" (any case); false also for junk.
-bool switchOn(const QString &value)
-{
-    const QString text = value.trimmed().toLower();
-    return text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("1");
-}
-
-bool isSwitch(const QString &value)
-{
-    const QString text = value.toLower();
-    return switchOn(text) || text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("0");
-}
-
 bool hasForm(const QString &value, Form form)
 {
     switch (form) {
@@ -114,7 +101,7 @@ bool hasForm(const QString &value, Form form)
                    == QByteArray::Base64DecodingStatus::Ok
                && value == QString::fromLatin1(value.toLatin1());
     case Form::Switch:
-        return isSwitch(value);
+        return switchValue(value).has_value();
     }
     return false;
 }
@@ -166,7 +153,17 @@ quint16 updatePortNumber()
 
 bool countsLoopbackTraffic()
 {
-    return switchOn(deployment().countLoopbackTraffic);
+    return switchValue(deployment().countLoopbackTraffic).value_or(false);
+}
+
+std::optional<bool> switchValue(const QString &text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("true") || word == QLatin1String("yes") || word == QLatin1String("1"))
+        return true;
+    if (word == QLatin1String("false") || word == QLatin1String("no") || word == QLatin1String("0"))
+        return false;
+    return std::nullopt;
 }
 
 QString hostUrl(const QString &scheme, const QString &host, const QString &path)
@@ -187,21 +184,31 @@ QString settingsReadError(const QSettings &settings)
     return QString();
 }
 
+QString formatErrorNote(const QString &path, const QStringList &used, const QString &defaults)
+{
+    return QStringLiteral("%1: has lines that are no settings (format error), which are left out; used from it: %2; "
+                          "%3 for the rest")
+        .arg(path, used.isEmpty() ? QStringLiteral("nothing") : used.join(QStringLiteral(", ")), defaults);
+}
+
 void loadDeployment(const QString &iniPath)
 {
     DeploymentValues values = defaultDeployment();
     QSettings ini(iniPath, QSettings::IniFormat);
     const QString file = QFileInfo(iniPath).fileName();
-    const QString readError = settingsReadError(ini);
-    if (!readError.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("%1: cannot be read (%2); the build defaults are used").arg(iniPath, readError);
-    } else if (QFileInfo(iniPath).isFile() && QFileInfo(iniPath).size() > 0
-               && !ini.childGroups().contains(QLatin1String(kDeploymentGroup))) {
+    // Qt reads on past a line that is no setting: the other lines count.
+    const bool formatError = ini.status() == QSettings::FormatError;
+    const bool hasGroup = ini.childGroups().contains(QLatin1String(kDeploymentGroup));
+    if (ini.status() == QSettings::AccessError) {
+        qDebug().noquote() << QStringLiteral("%1: cannot be read (%2); the build defaults are used")
+                                  .arg(iniPath, settingsReadError(ini));
+    } else if (!formatError && QFileInfo(iniPath).isFile() && QFileInfo(iniPath).size() > 0 && !hasGroup) {
         qDebug().noquote() << QStringLiteral("%1: no group [%2]; the build defaults are used")
                                   .arg(iniPath, QLatin1String(kDeploymentGroup));
     }
     ini.beginGroup(QLatin1String(kDeploymentGroup));
     QStringList unknown = ini.childKeys();
+    QStringList used;
     for (const Key &key : kKeys) {
         const QString name = QLatin1String(key.name);
         unknown.removeAll(name);
@@ -211,6 +218,7 @@ void loadDeployment(const QString &iniPath)
         const QString why = refusal(ini.value(name), key.form, &value);
         if (why.isEmpty()) {
             values.*key.field = value;
+            used << name;
             continue;
         }
         // The value itself is left out: it may be long or binary junk.
@@ -221,5 +229,7 @@ void loadDeployment(const QString &iniPath)
         qDebug().noquote() << QStringLiteral("%1: unknown key %2 in [%3], ignored")
                                   .arg(file, name, QLatin1String(kDeploymentGroup));
     ini.endGroup();
+    if (formatError)
+        qDebug().noquote() << formatErrorNote(iniPath, used, QStringLiteral("the build defaults"));
     current() = values;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QSettings;
 
@@ -57,6 +60,16 @@ QString hostUrl(const QString &scheme, const QString &host, const QString &path)
 // Why settings could not be read ("access error": unreadable, a directory;
 // "format error"); empty when they were.
 QString settingsReadError(const QSettings &settings);
+
+// The debug line for a settings file with lines that are no settings (Qt's
+// format error, after which it still reads the other lines): which keys were
+// taken from it, and that the others keep defaults ("the defaults", "the
+// build defaults").
+QString formatErrorNote(const QString &path, const QStringList &used, const QString &defaults);
+
+// A switch of a settings file: "true", "yes" or "1" is on, "false", "no" or
+// "0" off, in any case and with blanks around; anything else is no switch.
+std::optional<bool> switchValue(const QString &text);
 
 // Reads iniPath over the build defaults (a missing file leaves the defaults).
 // A value that is empty, junk or out of range (a port outside 1..65535)

@@ -64,3 +64,19 @@ PrivateFolder::~PrivateFolder()
     if (m_fd >= 0)
         ::close(m_fd);
 }
+
+bool PrivateFolder::makeInSharedPlace(const QString &path, QString *error)
+{
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+    struct stat status {};
+    if (::lstat(native.constData(), &status) == 0 && !S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
+        && ::unlink(native.constData()) != 0 && errno != ENOENT) {
+        if (error)
+            *error = QStringLiteral("cannot remove %1: %2").arg(path, SafeFile::errorText(errno));
+        return false;
+    }
+    const PrivateFolder folder(path);
+    if (error)
+        *error = folder.errorString();
+    return folder.isValid();
+}

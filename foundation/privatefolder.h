@@ -26,6 +26,12 @@ public:
     PrivateFolder(const PrivateFolder &) = delete;
     PrivateFolder &operator=(const PrivateFolder &) = delete;
 
+    // For a folder of the user's in a place that other users share (/tmp):
+    // a link or file of the user's own at path (never followed) is removed
+    // first and the folder made in its place; then as the constructor. False,
+    // with why in *error, for anything of another user's at path.
+    static bool makeInSharedPlace(const QString &path, QString *error);
+
     bool isValid() const { return m_fd >= 0; }
     // The open folder; -1 when it was refused.
     int descriptor() const { return m_fd; }

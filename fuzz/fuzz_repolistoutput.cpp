@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString output = QString::fromLocal8Bit(FuzzInput::bytes(data, size));
+    const QByteArray bytes = FuzzInput::bytes(data, size);
+    const QString output = QString::fromLocal8Bit(bytes.constData(), bytes.size());
     const QVector<RepoListEntry> entries = RepoListOutput::parse(output);
     const int lineCount = output.count(QLatin1Char('\n')) + 1;
     const QString separator = QLatin1String(RepoListOutput::kFieldSeparator);
@@ -17,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          "entries keep their line positions, in order");
         previous = entry.position;
         for (const QString *field : {&entry.path, &entry.name, &entry.url})
-            FuzzInput::check(!field->contains(QLatin1Char('\n')) && !field->contains(separator),
-                             "a field holds no line end and no separator");
+            FuzzInput::check(!field->contains(QLatin1Char('\n')) && !field->contains(separator)
+                                 && !field->contains(QChar(QChar::Null)),
+                             "a field holds no line end, no separator and no NUL");
         FuzzInput::check(RepoListOutput::namesContain(output, entry.name), "a listed name is found in its own output");
         LocalCopy::isPlainRelativePath(entry.path);
         LocalCopy::isPlainRelativePath(entry.name);

@@ -14,8 +14,9 @@ namespace {
 
 void checkLine(const QString &line)
 {
-    FuzzInput::check(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')),
-                     "a shown line holds no line end or carriage return");
+    FuzzInput::check(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r'))
+                         && !line.contains(QChar(QChar::Null)),
+                     "a shown line holds no line end, carriage return or NUL");
 }
 
 void checkShown(const TaskLog &log)

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         chunked.append(decoded);
     }
     const QString rendered = chunked.rendered();
-    FuzzInput::check(!rendered.contains(QLatin1Char('\r')), "nothing rendered holds a carriage return");
+    FuzzInput::check(!rendered.contains(QLatin1Char('\r')) && !rendered.contains(QChar(QChar::Null)),
+                     "nothing rendered holds a carriage return or a NUL");
     FuzzInput::check(rendered.isEmpty() || (rendered.endsWith(QLatin1Char('\n')) && !rendered.startsWith(QLatin1Char('\n'))
                                            && !rendered.contains(QLatin1String("\n\n"))),
                      "every rendered line is non-empty and ends in a line feed");

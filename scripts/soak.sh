@@ -8,21 +8,47 @@
 # machine are not disturbed.
 #
 #   soak.sh [RUNS]      (default 2)
+#   soak.sh --short     the test run's soak (ctest "soak_short"): one run of
+#                       the first groups that hold a few projects, on small
+#                       payloads at full speed, within two minutes. Builds
+#                       nothing (it runs after the build) and fails when the
+#                       probe does: a task failed, none ran, or time ran out.
 #
-# Environment: KORVAN_SOAK_DIR (default out/soak), KORVAN_DEMO_RATE (git
-# daemon's sending rate, default 8m), KORVAN_BUILD_DIR (default build).
+# Environment: KORVAN_SOAK_DIR (default out/soak; with --short a temporary
+# folder, removed afterwards), KORVAN_DEMO_RATE (git daemon's sending rate,
+# default 8m), KORVAN_BUILD_DIR (default build), KORVAN_SOAK_LIMIT (the
+# short run's seconds, default 120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-2}"
+short=0
+if [ "${1:-}" = --short ]; then
+  short=1
+  runs=1
+else
+  runs="${1:-2}"
+fi
 build="${KORVAN_BUILD_DIR:-build}"
-soak_dir="${KORVAN_SOAK_DIR:-$PWD/out/soak}"
 probe="$build/bench/soak/korvan_soak_probe"
+probe_options=()
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-cmake --build "$build" -j3
+if [ "$short" = 1 ]; then
+  [ -x "$probe" ] || { echo "soak: no probe in $build (build first)" >&2; exit 1; }
+  if [ -z "${KORVAN_SOAK_DIR:-}" ]; then
+    KORVAN_SOAK_DIR="$(mktemp -d)"
+    trap 'rm -rf "$KORVAN_SOAK_DIR"' EXIT
+  fi
+  export KORVAN_DEMO_SMALL=1
+  export KORVAN_DEMO_RATE="${KORVAN_DEMO_RATE:-1g}"
+  probe_options=(--projects 4 --limit "${KORVAN_SOAK_LIMIT:-120}")
+else
+  cmake --build "$build" -j3
+fi
+soak_dir="${KORVAN_SOAK_DIR:-$PWD/out/soak}"
+mkdir -p "$soak_dir"
 export KORVAN_BUILD_DIR="$build"
 export KORVAN_DEMO_DIR="$soak_dir"
 export KORVAN_DEMO_RATE="${KORVAN_DEMO_RATE:-8m}"
@@ -41,7 +67,13 @@ for run in $(seq 1 "$runs"); do
   ./scripts/demo.sh setup >/dev/null
   log="$soak_dir/run-$run.log"
   echo "soak: run $run (ports $KORVAN_DEMO_PORT, $KORVAN_DEMO_GIT_PORT), log in $log"
-  ./scripts/demo.sh serve -- xvfb-run -a -s "-screen 0 1280x1024x24" "$probe" "$install_dir" \
-    >"$soak_dir/run-$run.out" 2>"$log"
+  status=0
+  ./scripts/demo.sh serve -- xvfb-run -a -s "-screen 0 1280x1024x24" "$probe" "$install_dir" "${probe_options[@]}" \
+    >"$soak_dir/run-$run.out" 2>"$log" || status=$?
   sed "s/^/run $run: /" "$soak_dir/run-$run.out"
+  if [ "$status" -ne 0 ]; then
+    echo "soak: run $run failed ($status); the end of its log:" >&2
+    tail -n 30 "$log" >&2
+    exit "$status"
+  fi
 done

@@ -1,14 +1,38 @@
 #include "instancechannel.h"
 
+#include "privatefolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 namespace {
 constexpr char kLockSuffix[] = ".lock";
+constexpr char kPrefix[] = "korvan-";
+// Where the private folder goes when the temporary folder's path is long too.
+constexpr char kShortBase[] = "/tmp";
+
+// 64 bits of the hash keep names short.
+QString shortHash(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+bool fitsSocketAddress(const QString &path)
+{
+    return QFile::encodeName(path).size() <= InstanceChannel::maxSocketPathBytes();
+}
 } // namespace
 
 QString InstanceChannel::channelPath(const QString &id, const QString &runtimeDir)
@@ -17,9 +41,40 @@ QString InstanceChannel::channelPath(const QString &id, const QString &runtimeDi
                                        : runtimeDir;
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    // 64 bits of the hash keep the socket path far below the system's limit.
-    const QByteArray hash = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return dir + QStringLiteral("/korvan-") + QString::fromLatin1(hash);
+    return dir + QLatin1Char('/') + QLatin1String(kPrefix) + shortHash(id);
+}
+
+int InstanceChannel::maxSocketPathBytes()
+{
+#ifdef Q_OS_UNIX
+    return int(sizeof(sockaddr_un::sun_path)) - 1;
+#else
+    return std::numeric_limits<int>::max(); // named pipes, not files
+#endif
+}
+
+QString InstanceChannel::socketPath(const QString &channelPath, QString *error)
+{
+    if (fitsSocketAddress(channelPath))
+        return channelPath;
+#ifdef Q_OS_UNIX
+    // One folder per user, one socket per lock: channels of different
+    // runtime directories never meet.
+    const QString folderName = QLatin1String(kPrefix) + QString::number(::geteuid());
+    const QString name = QLatin1Char('/') + shortHash(channelPath);
+    QString folder = QDir::tempPath() + QLatin1Char('/') + folderName;
+    if (!fitsSocketAddress(folder + name))
+        folder = QLatin1String(kShortBase) + QLatin1Char('/') + folderName;
+    QString why;
+    if (!PrivateFolder::makeInSharedPlace(folder, &why)) {
+        if (error)
+            *error = QStringLiteral("%1 is no private folder: %2").arg(folder, why);
+        return QString();
+    }
+    return folder + name;
+#else
+    return channelPath;
+#endif
 }
 
 InstanceChannel::InstanceChannel(const QString &id, QObject *parent)
@@ -30,15 +85,21 @@ InstanceChannel::InstanceChannel(const QString &id, QObject *parent)
 {
     // Age never makes the lock stale; a lock whose process is gone is.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0))
+    m_primary = m_lock->tryLock(0);
+    QString error;
+    m_socketPath = socketPath(m_path, &error);
+    if (m_socketPath.isEmpty()) {
+        qWarning("single instance: no socket for %s: %s", qPrintable(m_path), qPrintable(error));
+        return;
+    }
+    if (!m_primary)
         return;
 
-    m_primary = true;
-    QLocalServer::removeServer(m_path); // a socket left by a killed primary
+    QLocalServer::removeServer(m_socketPath); // a socket left by a killed primary
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path))
-        qWarning("single instance: cannot listen on %s: %s", qPrintable(m_path),
+    if (!m_server->listen(m_socketPath))
+        qWarning("single instance: cannot listen on %s: %s", qPrintable(m_socketPath),
                  qPrintable(m_server->errorString()));
     connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
 }
@@ -84,10 +145,10 @@ void InstanceChannel::acceptConnections()
 
 bool InstanceChannel::sendMessage(const QString &message, int timeoutMs)
 {
-    if (m_primary)
+    if (m_primary || m_socketPath.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(m_path);
+    socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     socket.write(message.toUtf8());

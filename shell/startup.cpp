@@ -5,22 +5,16 @@
 #include "installationlayout.h"
 #include "platform.h"
 #include "programversion.h"
+#include "qttranslations.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QProcess>
-#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
-
-namespace {
-constexpr char kQtCatalogue[] = "qt";
-} // namespace
 
 void setApplicationAttributes()
 {
@@ -39,20 +33,6 @@ void applyApplicationIdentity()
     initKorvanResources();
     QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
     installQtTranslations();
-}
-
-bool installQtTranslations()
-{
-    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QLatin1String(kQtCatalogue),
-                          QStringLiteral("_"), folder)
-        || !QCoreApplication::installTranslator(translator)) {
-        qDebug().noquote() << "Qt's Chinese translations not found in" << folder;
-        delete translator;
-        return false;
-    }
-    return true;
 }
 
 bool finishInterruptedUpdate(const QString &appDirPath)

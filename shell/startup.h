@@ -23,17 +23,9 @@ inline constexpr int kMainWindowHeight = 600;
 void setApplicationAttributes();
 
 // The main program's name, version, font (with its CJK stand-ins), window
-// icon and Qt's Chinese translations (installQtTranslations), set on the
+// icon and Qt's Chinese translations (installQtTranslations, qttranslations.h), set on the
 // application object.
 void applyApplicationIdentity();
-
-// Qt's own texts (the buttons and labels of its standard dialogs such as the
-// colour dialog, the fields' context menus) in Chinese whatever the desktop's
-// language: Qt's "qt" catalogue for zh_CN (qtbase and the modules it names)
-// from Qt's translations folder (QLibraryInfo::TranslationsPath; Debian's
-// qttranslations5-l10n). False, with a debug line, when it is not there: Qt
-// then speaks English.
-bool installQtTranslations();
 
 // An update that was cut off (a staging folder of Update's left in temp/)
 // is finished or rolled back before the program shows a window: the program

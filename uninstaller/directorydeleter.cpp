@@ -8,7 +8,7 @@
 
 namespace {
 
-const QLatin1String kFileLine("del file");
+const QLatin1String kFileLine(DirectoryDeleter::kFileLine);
 const QLatin1String kPathLine("del path");
 
 // QFileInfo::isSymLink() also answers true for Windows shortcut files.

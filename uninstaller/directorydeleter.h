@@ -21,6 +21,9 @@ public:
 
     explicit DirectoryDeleter(LogLine log);
 
+    // The start of the line for a removed file, followed by its path.
+    static constexpr char kFileLine[] = "del file";
+
     // An empty or missing path does nothing; a file or a link is removed
     // without a line. A folder is walked by name ignoring case, files and
     // folders mixed: "del file<path>" before each file or link is removed,

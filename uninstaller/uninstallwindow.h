@@ -12,8 +12,9 @@ class UninstallWindow;
 }
 
 // The uninstaller's only window: a frameless form that asks twice, ends the
-// main program, removes the directory that holds this executable while listing
-// each removal, and closes. A directory that is no Korvan installation is
+// main program, removes the session's autostart entry of this installation
+// and the directory that holds this executable while listing each removal,
+// and closes. A directory that is no Korvan installation is
 // refused on the log page, with nothing removed.
 class UninstallWindow : public QWidget
 {
@@ -44,6 +45,9 @@ private slots:
 
 private:
     void killMainProgram();
+    // The session's autostart entry that starts this installation, listed
+    // like a file; an entry of another installation stays.
+    void removeAutoStart();
     void deleteDirectory(const QString &path);
     void showLogPage();
     void appendLog(const QString &text);

@@ -58,6 +58,12 @@ void QtWebBrowser::showUrl(const QString &url, const QString &title, const QStri
         openInDesktopBrowser(url);
         return;
     }
+    if (!webUrlFrom(url).isValid()) {
+        // Retitled and raised, the window would claim the refused page over
+        // the one it shows, and cover the tip.
+        showUrlRefusedTip();
+        return;
+    }
     m_titleBar->setTitle(title);
     m_page->loadUrl(url, share);
     if (isMinimized())

@@ -21,7 +21,9 @@ public:
     // https only; anything else shows a tip) and title and share are not
     // used. Otherwise the window shows url under title, keeps share for its
     // share button, and comes to the front; the same url again leaves the
-    // page and its share text as they are.
+    // page and its share text as they are. An address that is no web address
+    // leaves the window as it is (shown or not, title, page, share text) and
+    // shows the tip over the main window.
     void showUrl(const QString &url, const QString &title, const QString &share);
 
     // The same decision for callers that have no reason to create the window:

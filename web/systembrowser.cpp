@@ -7,9 +7,14 @@
 bool openInSystemBrowser(const QUrl &url)
 {
     if (!isWebUrl(url)) {
-        QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
+        showUrlRefusedTip();
         return false;
     }
     QDesktopServices::openUrl(url);
     return true;
+}
+
+void showUrlRefusedTip()
+{
+    QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
 }

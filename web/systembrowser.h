@@ -19,3 +19,6 @@ inline constexpr int kBrowserTipMs = 2000;
 // Hands url to the desktop's web browser, or shows kUrlParseErrorTip and
 // returns false when it is no web address.
 bool openInSystemBrowser(const QUrl &url);
+
+// kUrlParseErrorTip, for kBrowserTipMs.
+void showUrlRefusedTip();

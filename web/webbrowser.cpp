@@ -158,7 +158,7 @@ void WebBrowser::loadUrl(const QString &url, const QString &share)
     m_shareText = share;
     const QUrl address = webUrlFrom(url);
     if (!address.isValid()) {
-        QtMessageTip::instance()->showMessage(kUrlParseErrorTip, kBrowserTipMs);
+        showUrlRefusedTip();
         return;
     }
     m_loadedUrl = url;

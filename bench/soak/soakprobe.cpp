@@ -5,13 +5,18 @@
 // is pressed (and its question answered) once half of the tasks have ended,
 // every group is queued twice again, and the end of the queue is awaited.
 //
-//   korvan_soak_probe INSTALLATION
+//   korvan_soak_probe INSTALLATION [--projects N] [--limit SECONDS]
+//
+// --projects N queues only the first groups of the catalogue that hold N
+// projects between them (the short soak of the test run); --limit ends the
+// run as failed after SECONDS (default: no limit).
 //
 // Printed, one "name value" a line: the program's memory (from
 // /proc/self/smaps_rollup) before the first task and after the queue has
 // ended, and how long input took to be handled: a mouse move is posted to the
 // download window's painted task list every 20 ms throughout, and the time
-// from its posting to its delivery is one sample.
+// from its posting to its delivery is one sample. The exit status is 0 only
+// when tasks ran and none failed, so a probe that breaks cannot pass.
 #include "appenvironment.h"
 #include "cataloguereader.h"
 #include "certtrust.h"
@@ -23,6 +28,7 @@
 #include "qtlistwidgetprivate.h"
 #include "qtmessagebox.h"
 #include "qtmessagetip.h"
+#include "qtpushbutton.h"
 #include "repolistoutput.h"
 #include "startup.h"
 #include "workspacelayout.h"
@@ -155,8 +161,9 @@ QStringList groupKeys(const QString &group)
                RepoListOutput::allOfGroupArguments(group));
     if (!tool.waitForFinished(kListTimeoutMs) || tool.exitCode() != 0)
         return {};
+    const QByteArray output = tool.readAllStandardOutput();
     QStringList keys;
-    for (const RepoListEntry &entry : RepoListOutput::parse(QString::fromUtf8(tool.readAllStandardOutput())))
+    for (const RepoListEntry &entry : RepoListOutput::parse(QString::fromUtf8(output.constData(), output.size())))
         keys << DownloadQueue::makeKey(entry.path, entry.name);
     return keys;
 }
@@ -175,13 +182,51 @@ void when(std::function<bool()> check, std::function<void()> then)
     timer->start(kPollMs);
 }
 
-DownloadWidget *downloadWindow()
+// The download window, opened as a user opens it: with "下载列表" under the
+// catalogue (the window is made the first time it is needed).
+DownloadWidget *openDownloadWindow(MainWindow &window)
 {
+    const auto buttons = window.findChildren<QtPushButton *>();
+    const auto listButton = std::find_if(buttons.cbegin(), buttons.cend(), [](const QtPushButton *button) {
+        return button->text() == QStringLiteral("下载列表");
+    });
+    if (listButton == buttons.cend())
+        return nullptr;
+    const QPoint centre = (*listButton)->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, (*listButton)->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(*listButton, &press);
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *downloads = qobject_cast<DownloadWidget *>(widget))
             return downloads;
     }
     return nullptr;
+}
+
+struct Options
+{
+    QString installation;
+    int projects = 0;     // 0: every group
+    int limitSeconds = 0; // 0: none
+};
+
+bool parseOptions(const QStringList &arguments, Options *options)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        bool ok = true;
+        if (argument == QLatin1String("--projects") && i + 1 < arguments.size())
+            options->projects = arguments.at(++i).toInt(&ok);
+        else if (argument == QLatin1String("--limit") && i + 1 < arguments.size())
+            options->limitSeconds = arguments.at(++i).toInt(&ok);
+        else if (options->installation.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            options->installation = argument;
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    return !options->installation.isEmpty();
 }
 
 } // namespace
@@ -190,20 +235,30 @@ int main(int argc, char *argv[])
 {
     setApplicationAttributes();
     QApplication app(argc, argv);
-    if (app.arguments().size() < 2) {
-        std::fprintf(stderr, "usage: korvan_soak_probe INSTALLATION\n");
+    Options options;
+    if (!parseOptions(app.arguments(), &options)) {
+        std::fprintf(stderr, "usage: korvan_soak_probe INSTALLATION [--projects N] [--limit SECONDS]\n");
         return 2;
     }
     s_previous = qInstallMessageHandler(watchLoad);
     app.setQuitOnLastWindowClosed(false);
     applyApplicationIdentity();
-    initAppEnvironment(app.arguments().at(1));
+    initAppEnvironment(options.installation);
     CertTrust::trustDeploymentAuthorities(g_appDirPath);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
 
     MainWindow window;
     window.resize(kMainWindowWidth, kMainWindowHeight);
     window.show();
+    int status = 0;
+
+    if (options.limitSeconds > 0) {
+        QTimer::singleShot(options.limitSeconds * 1000, &app, [&] {
+            say(QStringLiteral("error not done after %1 s").arg(options.limitSeconds));
+            status = 1;
+            QCoreApplication::quit();
+        });
+    }
 
     QElapsedTimer clock;
     QVector<QStringList> groups; // keys per group, in catalogue order
@@ -215,7 +270,6 @@ int main(int argc, char *argv[])
     InputProbe *probe = nullptr;
     DownloadWidget *downloads = nullptr;
     ProductWidget *productView = window.findChild<ProductWidget *>();
-    int status = 0;
 
     // A question box (the one "全部取消" asks) is answered as a user would.
     QTimer answerer;
@@ -240,9 +294,14 @@ int main(int argc, char *argv[])
         say(QStringLiteral("ended %1").arg(ended));
         say(QStringLiteral("cancelled %1").arg(cancelled));
         const QVector<int> ids = downloads->queue().ids();
-        say(QStringLiteral("failed %1").arg(std::count_if(ids.cbegin(), ids.cend(), [&](int id) {
+        const auto failed = std::count_if(ids.cbegin(), ids.cend(), [&](int id) {
             return downloads->queue().task(id)->state == DownloadState::Failed;
-        })));
+        });
+        say(QStringLiteral("failed %1").arg(failed));
+        if (failed > 0 || started == 0 || ended != started) {
+            say(QStringLiteral("error %1 of %2 started tasks ended, %3 failed").arg(ended).arg(started).arg(failed));
+            status = 1;
+        }
         say(QStringLiteral("end-tip %1").arg(QtMessageTip::instance()->text()));
         say(QStringLiteral("seconds %1").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
         const auto change = [](qint64 from, qint64 to) {
@@ -268,6 +327,8 @@ int main(int argc, char *argv[])
         for (const CatalogueCategory &category : CatalogueReader::readAll(catalogue)) {
             for (const QJsonValue &product : category.products) {
                 for (const ProductGroup &group : ProductInfo::fromJson(product).groups) {
+                    if (options.projects > 0 && names.size() >= options.projects)
+                        break;
                     const QStringList keys = groupKeys(group.group);
                     if (keys.isEmpty())
                         continue;
@@ -284,10 +345,15 @@ int main(int argc, char *argv[])
             QCoreApplication::quit();
             return;
         }
-        downloads = downloadWindow();
+        downloads = openDownloadWindow(window);
+        if (!downloads) {
+            say(QStringLiteral("error the download window did not open"));
+            status = 1;
+            QCoreApplication::quit();
+            return;
+        }
         QObject::connect(downloads, &DownloadWidget::signalDownload, [&] { ++started; });
         QObject::connect(downloads, &DownloadWidget::signalDownloadFinished, [&] { ++ended; });
-        downloads->show();
         QCoreApplication::processEvents();
         before = memoryKiB();
         // The painted rows: a move there is what hovering the list costs.

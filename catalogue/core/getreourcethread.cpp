@@ -41,7 +41,9 @@ void GetReourceThread::run()
         process.closeWriteChannel();
         process.waitForFinished(m_limitMs);
     }
-    m_output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    // With its size: the QByteArray overload stops at a NUL byte.
+    const QByteArray output = process.readAllStandardOutput();
+    m_output = QString::fromLocal8Bit(output.constData(), output.size());
     if (process.state() != QProcess::NotRunning) {
         process.killGroup();
         process.waitForFinished(-1);

@@ -44,7 +44,9 @@ QVector<RepoListEntry> parse(const QString &output)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QStringList fields = line.split(separator);
-        if (fields.size() != 3)
+        // A NUL would cut a path or name where it is handed to a program or
+        // the file system, so that it names another project.
+        if (fields.size() != 3 || line.contains(QChar(QChar::Null)))
             continue;
         entries.append({position, fields.at(0), fields.at(1), fields.at(2)});
     }

@@ -31,8 +31,9 @@ QStringList searchArguments(const QString &text, bool all);
 
 // The output split into lines at "\n", one trailing "\r" taken off each, so
 // CRLF and LF output give the same entries at the same positions. Only lines
-// of exactly three fields are entries; every other line (empty, fewer or
-// more fields) still counts for the positions.
+// of exactly three fields and without a NUL are entries; every other line
+// (empty, fewer or more fields, a NUL anywhere) still counts for the
+// positions.
 QVector<RepoListEntry> parse(const QString &output);
 
 // Whether a project name occurs in the output of a names-only run. A plain

@@ -2,6 +2,7 @@
 
 #include "progresspattern.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,7 +33,7 @@ QString TaskLog::line(int index) const
 
 QString TaskLog::displayText() const
 {
-    QString text = QString::fromUtf8(m_finished);
+    QString text = QString::fromUtf8(m_finished.constData(), m_finished.size());
     if (!m_openSegment.isEmpty())
         text += m_openSegment + kLineFeed;
     return text;
@@ -73,7 +74,7 @@ void TaskLog::append(const QString &chunk)
         if (end > start) {
             if (m_crPending)
                 carriageReturn();
-            m_lastPiece.append(data + start, end - start);
+            appendPiece(data + start, end - start);
         }
         if (end == size)
             break;
@@ -89,6 +90,16 @@ void TaskLog::append(const QString &chunk)
     }
     m_openSegment = openSegment();
     m_openProgress = m_openSegment.isEmpty() ? -1 : progressPercent(m_openSegment);
+}
+
+void TaskLog::appendPiece(const QChar *text, int size)
+{
+    const int from = m_lastPiece.size();
+    m_lastPiece.append(text, size);
+    if (std::find(text, text + size, QChar(QChar::Null)) == text + size)
+        return;
+    // Only the new part: a long line arriving in many chunks is not read again.
+    std::replace(m_lastPiece.begin() + from, m_lastPiece.end(), QChar(QChar::Null), kNulShown);
 }
 
 // The "\r" is applied only when something follows it on the same line, since

@@ -11,7 +11,9 @@
 //   so Linux ("\n") and Windows ("\r\n") output give the same lines;
 // - a "\r" inside a line returns to its start, so only the text after the
 //   last one counts (a line that ends in "\r" keeps the text before it);
-// - lines left empty are not shown.
+// - lines left empty are not shown;
+// - a NUL character (a NUL byte of the output) shows as kNulShown, so it
+//   neither cuts the line nor hides what follows it.
 // Output is appended chunk by chunk, and a chunk may end anywhere, even
 // between "\r" and "\n". The cost of one chunk depends on the chunk and on
 // the line it completes, never on the output already there. The finished
@@ -45,9 +47,14 @@ public:
     qint64 progress() const { return m_openProgress >= 0 ? m_openProgress : m_finishedProgress; }
 
     static constexpr int kLinesPerMark = 32;
+    // U+FFFD, the character the output's decoder gives for bytes that are no
+    // UTF-8: a NUL byte looks like any other byte that is not text.
+    static constexpr QChar kNulShown = QChar(QChar::ReplacementCharacter);
 
 private:
     void carriageReturn();
+    // Adds text without line ends or carriage returns to the unfinished line.
+    void appendPiece(const QChar *text, int size);
     void endLine();
     void keepLine(const QString &line);
     // What the unfinished line shows now.

@@ -36,7 +36,8 @@ bool gitAnswers()
         return false;
     git.closeWriteChannel();
     git.waitForFinished(QtRepoDialog::kGitTimeoutMs);
-    return QString::fromLocal8Bit(git.readAllStandardOutput()).contains(QLatin1String(kGitVersionMark));
+    const QByteArray output = git.readAllStandardOutput();
+    return QString::fromLocal8Bit(output.constData(), output.size()).contains(QLatin1String(kGitVersionMark));
 }
 
 void warn(const char *text)

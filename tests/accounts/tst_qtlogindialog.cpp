@@ -160,19 +160,22 @@ private slots:
 
     void prefill_data()
     {
-        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<QVariant>("autoLogin");
         QTest::addColumn<bool>("remembered");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pass");
         const QString hash = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
         QTest::newRow("AutoLogin with a remembered user: name and stored hash")
-            << true << true << QStringLiteral("张三") << hash;
-        QTest::newRow("AutoLogin without a user: empty") << true << false << QString() << QString();
-        QTest::newRow("no AutoLogin: empty though a user is remembered") << false << true << QString() << QString();
+            << QVariant(true) << true << QStringLiteral("张三") << hash;
+        QTest::newRow("AutoLogin without a user: empty") << QVariant(true) << false << QString() << QString();
+        QTest::newRow("no AutoLogin: empty though a user is remembered")
+            << QVariant(false) << true << QString() << QString();
+        QTest::newRow("AutoLogin junk is off: empty") << QVariant(QStringLiteral("maybe")) << true << QString()
+                                                      << QString();
     }
     void prefill()
     {
-        QFETCH(bool, autoLogin);
+        QFETCH(QVariant, autoLogin);
         QFETCH(bool, remembered);
         QFETCH(QString, name);
         QFETCH(QString, pass);

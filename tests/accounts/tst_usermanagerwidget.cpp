@@ -252,16 +252,19 @@ private slots:
     // Nothing to send: autoLogin returns at once without a dialog.
     void autoLoginSkipped_data()
     {
-        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<QVariant>("autoLogin");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("hash");
-        QTest::newRow("AutoLogin false") << false << QStringLiteral("amy") << QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
-        QTest::newRow("no remembered user") << true << QString() << QString();
-        QTest::newRow("empty stored hash") << true << QStringLiteral("amy") << QString();
+        const QString hash = QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
+        QTest::newRow("AutoLogin false") << QVariant(false) << QStringLiteral("amy") << hash;
+        QTest::newRow("AutoLogin junk keeps its default") << QVariant(QStringLiteral("maybe")) << QStringLiteral("amy")
+                                                          << hash;
+        QTest::newRow("no remembered user") << QVariant(true) << QString() << QString();
+        QTest::newRow("empty stored hash") << QVariant(true) << QStringLiteral("amy") << QString();
     }
     void autoLoginSkipped()
     {
-        QFETCH(bool, autoLogin);
+        QFETCH(QVariant, autoLogin);
         QFETCH(QString, name);
         QFETCH(QString, hash);
         m_install->setSetting(kKeyAutoLogin, autoLogin);

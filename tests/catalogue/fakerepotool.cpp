@@ -3,6 +3,7 @@
 //   exit0 / exit1   print a line, exit with code 0 / 1
 //   chunks          "half" (mid-line), a pause, then the rest of a progress line
 //   utf8            a CJK character split over two writes
+//   nul             two listing lines, a NUL byte in the first
 //   slow            wait 1500 ms, then exit 0
 //   hang            start a child that sleeps, write both process ids to
 //                   "pids" in the working directory, then wait forever
@@ -48,6 +49,10 @@ int main(int argc, char *argv[])
         put(text.left(2));
         QThread::msleep(400);
         put(text.mid(2));
+        return 0;
+    }
+    if (what == QLatin1String("nul")) {
+        put(QByteArray("a\0b :,: n :,: u\r\nc :,: m :,: v\r\n", 32));
         return 0;
     }
     if (what == QLatin1String("slow")) {

@@ -247,6 +247,20 @@ private slots:
         QVERIFY(!row->isLogVisible());
     }
 
+    // A NUL byte of git's output, decoded by the runner as U+0000.
+    void outputAfterANulIsKept()
+    {
+        window()->addDownloadTasks({QStringLiteral("p#x"), QStringLiteral("p#y")});
+        report(QStringLiteral("a\0b\r\nlater\r\n"), RepoResultOutput);
+        end(RepoResultFailure);
+        QtListWidgetItem *row = list()->item(DownloadTaskId::finished(1));
+        QCOMPARE(row->displayLog(), QStringLiteral("a\uFFFDb\nlater\nend\n"));
+        row->setLogVisible(true);
+        list()->relayout();
+        QVERIFY(logView()->isVisible());
+        QCOMPARE(logView()->toPlainText(), QStringLiteral("a\uFFFDb\nlater\nend\n"));
+    }
+
     void endingARowStartsTheNext_data()
     {
         QTest::addColumn<int>("result");

@@ -36,6 +36,13 @@ private slots:
         QCOMPARE(GetReourceThread::instance()->runList({"list", "utf8"}), QStringLiteral("资料\r\n"));
     }
 
+    // Decoded whole: a NUL byte neither cuts the output nor is lost.
+    void keepsTheOutputAfterANul()
+    {
+        QCOMPARE(GetReourceThread::instance()->runList({"list", "nul"}),
+                 QStringLiteral("a\0b :,: n :,: u\r\nc :,: m :,: v\r\n"));
+    }
+
     void aMissingToolGivesNothing()
     {
         QVERIFY(QFile::remove(m_installation.toolPath()));

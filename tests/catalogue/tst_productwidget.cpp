@@ -1187,6 +1187,21 @@ private slots:
         QCOMPARE(browser->page()->shareText(), QString());
     }
 
+    // The demo's "GitHub" prefix is a git daemon: the button's address is
+    // refused, and the browser window keeps the page and title it had.
+    void refusedProjectPageLeavesTheBrowserWindow()
+    {
+        QtWebBrowser *browser = QtWebBrowser::instance();
+        browser->showUrl(QStringLiteral("http://127.0.0.1:9/gitee/astrel/sdk.git"), QStringLiteral("Gitee"), QString());
+        browser->hide();
+        searchCanned({QStringLiteral("common/sdk|common/sdk|git://127.0.0.1:9/astrel/sdk.git")});
+        markTip();
+        pressTool(m_search, QStringLiteral("common/sdk"), TreeToolButton::OpenGithub);
+        QCOMPARE(tip(), kUrlParseErrorTip);
+        QVERIFY(!browser->isVisible());
+        QCOMPARE(browser->titleBar()->findChild<QLabel *>(QStringLiteral("winTitle"))->text(), QStringLiteral("Gitee"));
+    }
+
     void share_data()
     {
         QTest::addColumn<int>("treePage");

@@ -74,6 +74,10 @@ private slots:
             << "a :,: b :,: c\r\r\n" << QStringList{"0:a|b|c\r"};
         QTest::newRow("fields are split at the whole separator only")
             << "a:,:b :,: n :,: u,:x" << QStringList{"0:a:,:b|n|u,:x"};
+        // A NUL would cut the path or name where it is handed to a program.
+        QTest::newRow("a line with a NUL is no project")
+            << QStringLiteral("a\0b :,: n :,: u\nc :,: m\0 :,: v\nd :,: o :,: \0\ne :,: p :,: w")
+            << QStringList{"3:e|p|w"};
         QTest::newRow("no output") << QString() << QStringList{};
     }
     void parse()

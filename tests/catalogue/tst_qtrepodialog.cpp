@@ -226,6 +226,10 @@ private slots:
         // Output that arrives after the dialog has closed still shows.
         m_dialog->SltReadyFromCmd(QStringLiteral("late line\r\n"), RepoResultOutput);
         QVERIFY(shown().endsWith(QStringLiteral("late line\n")));
+
+        // A NUL byte of the tool's output neither ends the view nor hides what follows.
+        m_dialog->SltReadyFromCmd(QStringLiteral("a\0b\r\nafter the NUL\r\n"), RepoResultOutput);
+        QVERIFY2(shown().endsWith(QStringLiteral("late line\na\uFFFDb\nafter the NUL\n")), qPrintable(shown()));
     }
 
     void refusedBeforeAnythingRuns_data()

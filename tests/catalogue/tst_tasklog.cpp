@@ -35,6 +35,13 @@ private slots:
         QTest::newRow("two returns before the line end") << QStringLiteral("old\r\r\nnew\n") << shown({"old", "new"});
         QTest::newRow("a line rewritten to nothing") << QStringLiteral("abc\r\r\r\nx\n") << shown({"x"});
         QTest::newRow("nothing") << QString() << QString();
+        // A NUL byte of git's or the tool's output.
+        QTest::newRow("a NUL shows as a replacement and the later lines stay")
+            << QStringLiteral("a\0b\r\nlater\r\n") << shown({QStringLiteral("a\uFFFDb"), QStringLiteral("later")});
+        QTest::newRow("a line of NULs is a line")
+            << QStringLiteral("\0\0\nx") << shown({QStringLiteral("\uFFFD\uFFFD"), QStringLiteral("x")});
+        QTest::newRow("a NUL rewritten in place goes with its text")
+            << QStringLiteral("\0 1%\r\0 2%\rok\n\0") << shown({QStringLiteral("ok"), QStringLiteral("\uFFFD")});
         QTest::newRow("git progress over three rewrites")
             << QStringLiteral("Receiving objects:  10% (1/10)\rReceiving objects:  50% (5/10)\r"
                               "Receiving objects: 100% (10/10), done.\r\nChecking out files\n")

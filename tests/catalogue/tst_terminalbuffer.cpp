@@ -48,6 +48,9 @@ private slots:
             << connecting << QStringList{"10%\r20%\r\n"} << connecting + "20%\n";
         QTest::newRow("the start without a line end is continued")
             << QStringLiteral("wait") << QStringList{"ing\rgo\n"} << "go\n";
+        QTest::newRow("a NUL byte shows and the lines after it stay")
+            << connecting << QStringList{QStringLiteral("a\0"), QStringLiteral("b\r\nlater\r\n")}
+            << connecting + QStringLiteral("a\uFFFDb\nlater\n");
         QTest::newRow("nothing at all")
             << QString() << QStringList{""} << "";
     }

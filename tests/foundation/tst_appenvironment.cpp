@@ -241,6 +241,67 @@ private slots:
         QCOMPARE(int(status.st_mode & 07777), mode);
     }
 
+    // A switch that is none of true/false, yes/no and 1/0 (any case, blanks
+    // around left out) is not taken for true: it keeps its default, and a
+    // debug line names the key. An empty value is off, as before.
+    void switches_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("junk");
+        QTest::newRow("AutoLogin maybe") << "AutoLogin" << QByteArray("maybe") << false << true;
+        QTest::newRow("QuitApp perhaps") << "QuitApp" << QByteArray("perhaps") << false << true;
+        QTest::newRow("SystemWebView 2") << "SystemWebView" << QByteArray("2") << false << true;
+        QTest::newRow("UpdateManifest junk keeps its default on") << "UpdateManifest" << QByteArray("sometimes") << true
+                                                                   << true;
+        QTest::newRow("GiteeOnly a list") << "GiteeOnly" << QByteArray("a, b") << false << true;
+        QTest::newRow("CustomGitUrl YES") << "CustomGitUrl" << QByteArray("YES") << true << false;
+        QTest::newRow("QuitApp blanks around") << "QuitApp" << QByteArray("\" 1 \"") << true << false;
+        QTest::newRow("UpdateManifest no") << "UpdateManifest" << QByteArray("No") << false << false;
+        QTest::newRow("UpdateManifest empty is off") << "UpdateManifest" << QByteArray("") << false << false;
+    }
+    void switches()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, on);
+        QFETCH(bool, junk);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("config.ini")), "[Setting]\n" + key.toLatin1() + '=' + value + '\n');
+        const QMap<QString, bool *> globals{{"UpdateManifest", &g_updateManifest}, {"GiteeOnly", &g_giteeOnly},
+                                            {"SystemWebView", &g_systemWebView},   {"CustomGitUrl", &g_customGitUrl},
+                                            {"QuitApp", &g_quitApp}};
+        const DebugLines debug;
+        initAppEnvironment(dir.path());
+        // AutoLogin is read where it is needed, the others at start.
+        const bool read = globals.contains(key) ? *globals.value(key)
+                                                : readSwitchSetting(kKeyAutoLogin, false);
+        QCOMPARE(read, on);
+        const QString line = QStringLiteral("config.ini: %1 is not valid; the default \"%2\" is used")
+                                 .arg(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+        QCOMPARE(DebugLines::startingWith(QStringLiteral("config.ini: ")), junk ? QStringList{line} : QStringList());
+    }
+
+    // A line that is no setting: the values of the other lines are in use,
+    // and the debug line says so instead of claiming the defaults.
+    void junkLine()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("config.ini"));
+        const QByteArray content("[Setting]\nQuitApp=true\nHightColor=#123456\n[[[\nGiteeOnly=true\n");
+        writeFile(config, content);
+        const DebugLines debug;
+        initAppEnvironment(dir.path());
+        QVERIFY(g_quitApp);
+        QCOMPARE(g_highlightColor, QStringLiteral("#123456"));
+        QVERIFY(!g_giteeOnly); // below the junk line, in a group of its own
+        QCOMPARE(DebugLines::startingWith(config),
+                 QStringList{config + QStringLiteral(": has lines that are no settings (format error), which are left "
+                                                     "out; used from it: QuitApp, HightColor; the defaults for the rest")});
+        QCOMPARE(readFile(config), content);
+    }
+
     void deploymentValues()
     {
         QTemporaryDir dir;

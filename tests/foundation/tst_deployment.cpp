@@ -191,6 +191,36 @@ private slots:
         QCOMPARE(deployment().webHost, defaultOf(QStringLiteral("WebHost")));
     }
 
+    // A line that is no setting (Qt reads a "[[[" line as the start of a
+    // group named "[[", and reads on): the lines before it are in use, and
+    // the debug line says which values that gives.
+    void junkLine_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("webHost"); // empty: the build default
+        QTest::addColumn<QString>("line");    // %1: the file's path
+        QTest::newRow("values before the junk line are used")
+            << QByteArray("[Deployment]\nWebHost=h.test\nUpdatePort=8080\n[[[\nForumHost=f.test\n") << "h.test"
+            << "%1: has lines that are no settings (format error), which are left out; used from it: WebHost, "
+               "UpdatePort; the build defaults for the rest";
+        QTest::newRow("a junk line before every value")
+            << QByteArray("[Deployment]\n[[[\nWebHost=h.test\n") << ""
+            << "%1: has lines that are no settings (format error), which are left out; used from it: nothing; "
+               "the build defaults for the rest";
+    }
+    void junkLine()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, webHost);
+        QFETCH(QString, line);
+        QVERIFY(writeFile(iniPath(), content));
+        const DebugLines debug;
+        loadDeployment(iniPath());
+        QCOMPARE(DebugLines::lines(), QStringList{line.arg(iniPath())});
+        QCOMPARE(deployment().webHost, webHost.isEmpty() ? defaultOf(QStringLiteral("WebHost")) : webHost);
+        QCOMPARE(deployment().forumHost, defaultOf(QStringLiteral("ForumHost")));
+    }
+
     void missingFileSaysNothing()
     {
         const DebugLines debug;

@@ -7,6 +7,7 @@
 #include "menucommand.h"
 #include "qtmessagetip.h"
 #include "qttitlebar.h"
+#include "qttranslations.h"
 #include "qtupdatedialog.h"
 #include "startup.h"
 #include "trayhost.h"

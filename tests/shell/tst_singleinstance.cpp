@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 // A copy of the main program in its own installation directory, started with
@@ -47,19 +49,20 @@ class TestSingleInstance : public QObject
     Q_OBJECT
     QTemporaryDir m_runtime; // private XDG_RUNTIME_DIR for the started programs
 
-    QProcessEnvironment environment() const
+    // runtime: the XDG runtime directory of the started programs, by default m_runtime.
+    QProcessEnvironment environment(const QString &runtime = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? m_runtime.path() : runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // Should a test open a page, the web engine needs this as root (CI).
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         return env;
     }
 
-    void start(QProcess &process, const Installation &install)
+    void start(QProcess &process, const Installation &install, const QString &runtime = QString())
     {
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(environment(runtime));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(install.exe, QStringList());
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
@@ -69,6 +72,22 @@ class TestSingleInstance : public QObject
     void waitUntilListening(const Installation &install)
     {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(m_runtime.path())), kProgramWaitMs);
+    }
+
+    // While first may not listen yet, a start finds no one to hand its
+    // message to: starts follow one another, each ending with status 0,
+    // until first reports one.
+    void startUntilActivated(Program &first, const Installation &install, const QString &runtime, bool *activated)
+    {
+        QDeadlineTimer deadline(kProgramWaitMs);
+        *activated = false;
+        while (!*activated && !deadline.hasExpired()) {
+            Program another;
+            start(another, install, runtime);
+            QVERIFY(another.waitForFinished(kProgramWaitMs));
+            QCOMPARE(another.exitCode(), 0);
+            *activated = QTest::qWaitFor([&] { return first.errorOutput().contains("activation requested"); }, 2000);
+        }
     }
 
 private slots:
@@ -121,6 +140,56 @@ private slots:
         QCOMPARE(path, QStringLiteral("/run/user/1000/korvan-") + path.right(16));
     }
 
+    // The socket's path fits a socket's address whatever the runtime and
+    // temporary folders: beside the lock where it fits, else in the user's
+    // private folder, one socket per lock.
+    void socketPathFits_data()
+    {
+        QTest::addColumn<int>("runtimeLength");
+        QTest::addColumn<bool>("longTemporaryFolder");
+        QTest::newRow("short runtime folder: beside the lock") << 30 << false;
+        QTest::newRow("150-character runtime folder") << 150 << false;
+        QTest::newRow("long runtime and temporary folders") << 150 << true;
+    }
+    void socketPathFits()
+    {
+        QFETCH(int, runtimeLength);
+        QFETCH(bool, longTemporaryFolder);
+        QTemporaryDir base;
+        const auto longPath = [&](int length) {
+            QString path = QFileInfo(base.path()).canonicalFilePath();
+            while (path.size() < length)
+                path += QStringLiteral("/folder-of-a-long-name");
+            path.truncate(length);
+            return path;
+        };
+        const QString runtime = longPath(runtimeLength);
+        const QByteArray previousTemp = qgetenv("TMPDIR");
+        if (longTemporaryFolder) {
+            QVERIFY(QDir().mkpath(longPath(120)));
+            qputenv("TMPDIR", QFile::encodeName(longPath(120)));
+        }
+        const QString channel = InstanceChannel::channelPath(QStringLiteral("C:ToolsAppkorvan"), runtime);
+        const QString socket = InstanceChannel::socketPath(channel);
+        const QString other = InstanceChannel::socketPath(InstanceChannel::channelPath(QStringLiteral("Dkorvan"), runtime));
+        qputenv("TMPDIR", previousTemp);
+
+        QVERIFY2(QFile::encodeName(socket).size() <= 107, qPrintable(socket));
+        QVERIFY(!socket.isEmpty() && other != socket);
+        if (QFile::encodeName(channel).size() <= 107) {
+            QCOMPARE(socket, channel);
+            return;
+        }
+        const QFileInfo folder(QFileInfo(socket).absolutePath());
+        QVERIFY(folder.isDir() && !folder.isSymLink());
+        QCOMPARE(folder.ownerId(), uint(::geteuid()));
+        // Owner's bits and nothing for group and others (0700).
+        const QFileDevice::Permissions ownerAndOthers(0x70ff);
+        QCOMPARE(folder.permissions() & ownerAndOthers,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(folder.absolutePath(), longTemporaryFolder ? QStringLiteral("/tmp") : QDir::tempPath());
+    }
+
     void secondStartRaisesFirst()
     {
         Installation install;
@@ -147,6 +216,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first.errorOutput().count(activated) == 2, kProgramWaitMs);
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(treeSnapshot(install.dir, SnapshotTimes::With), before);
+    }
+
+    // A runtime directory too long for a socket's address (at most 107
+    // bytes): the socket goes elsewhere, and a second start still brings the
+    // first window forward.
+    void longRuntimeDirectory()
+    {
+        QTemporaryDir base;
+        QString runtime = QFileInfo(base.path()).canonicalFilePath();
+        while (runtime.size() < 150)
+            runtime += QStringLiteral("/runtime-folder-of-a-long-name");
+        runtime.truncate(150);
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        Installation install;
+        Program first;
+        start(first, install, runtime);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.channel(runtime) + QStringLiteral(".lock")), kProgramWaitMs);
+
+        // The lock is taken before the socket listens.
+        bool activated = false;
+        startUntilActivated(first, install, runtime, &activated);
+        QVERIFY2(activated, first.errorOutput().constData());
+        QVERIFY(!first.errorOutput().contains("cannot listen"));
+        QCOMPARE(first.state(), QProcess::Running);
     }
 
     void installationsRunSideBySide()
@@ -178,18 +273,9 @@ private slots:
         QVERIFY(!next.waitForFinished(1500)); // it did not hand over and end
         QCOMPARE(next.state(), QProcess::Running);
 
-        // The stale socket file is there before next listens, so a start
-        // may find no one to hand its message to yet: starts follow one
-        // another until next reports one.
-        QDeadlineTimer deadline(kProgramWaitMs);
+        // The stale socket file is there before next listens.
         bool activated = false;
-        while (!activated && !deadline.hasExpired()) {
-            Program third;
-            start(third, install);
-            QVERIFY(third.waitForFinished(kProgramWaitMs));
-            QCOMPARE(third.exitCode(), 0);
-            activated = QTest::qWaitFor([&] { return next.errorOutput().contains("activation requested"); }, 2000);
-        }
+        startUntilActivated(next, install, QString(), &activated);
         QVERIFY(activated);
         QCOMPARE(next.state(), QProcess::Running);
     }

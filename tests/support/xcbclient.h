@@ -42,3 +42,25 @@ inline bool askToCloseAsWindowManager(quint32 window)
     xcb_disconnect(connection);
     return connected;
 }
+
+// Where the top-level window lies in the display's stacking order: its
+// index among the root window's children, bottom first (without a window
+// manager every top-level window is one); -1 when it is none of them.
+inline int stackingIndex(quint32 window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    int index = -1;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                if (children[i] == window)
+                    index = i;
+            }
+            std::free(tree);
+        }
+    }
+    xcb_disconnect(connection);
+    return index;
+}

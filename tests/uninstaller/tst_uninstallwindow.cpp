@@ -1,4 +1,7 @@
+#include "autostart.h"
 #include "fixturetree.h"
+#include "platform.h"
+#include "uninstallerstartup.h"
 #include "uninstalltarget.h"
 #include "uninstallwindow.h"
 
@@ -22,6 +25,8 @@ struct Question
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QString yesText;
+    QString noText;
 };
 
 // Answers the next modal question box as soon as it is shown.
@@ -39,6 +44,8 @@ void answerQuestion(Answer answer, Question *seen)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->buttons = box->standardButtons();
+        seen->yesText = box->button(QMessageBox::Yes)->text();
+        seen->noText = box->button(QMessageBox::No)->text();
         switch (answer) {
         case Answer::Yes:
             box->button(QMessageBox::Yes)->click();
@@ -109,11 +116,34 @@ void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, const
 Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(Qt::MouseButton)
 
+// The main program's autostart entry, as the program writes it for the
+// installation dir.
+bool writeAutostartEntry(const QString &dir)
+{
+    const QString path = AutoStart::desktopEntryPath(QLatin1String(Platform::kMainProgram));
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+           && file.write(AutoStart::desktopEntry(QLatin1String(Platform::kMainProgram),
+                                                 AutoStart::desktopExec(AutoStart::scriptPath(dir + '/'))))
+                  > 0;
+}
+
 class TestUninstallWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // What the program's main does with its application object.
+        prepareUninstallerApplication();
+    }
+
+    void cleanup()
+    {
+        QFile::remove(AutoStart::desktopEntryPath(QLatin1String(Platform::kMainProgram)));
+    }
+
     void form()
     {
         Harness h;
@@ -159,6 +189,9 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("卸载确认"));
         QCOMPARE(seen.text, QStringLiteral("是否确认删除Korvan?"));
         QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+        // Qt's own button texts, in Chinese as the rest of the window.
+        QVERIFY2(seen.yesText.startsWith(QStringLiteral("是")), qPrintable(seen.yesText));
+        QVERIFY2(seen.noText.startsWith(QStringLiteral("否")), qPrintable(seen.noText));
 
         QCOMPARE(h.kills, 0);
         QCOMPARE(FixtureTree::entries(h.tree.root()), before);
@@ -204,12 +237,44 @@ private slots:
         QVERIFY(!h.window.isVisible());
     }
 
+    // The session's autostart entry that starts this installation goes with
+    // it (every login would run a deleted script); an entry that starts
+    // another installation stays, and so does any entry when nothing is
+    // removed.
+    void autostartEntry_data()
+    {
+        QTest::addColumn<bool>("thisInstallation");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("this installation's entry goes") << true << Answer::Yes << true;
+        QTest::newRow("another installation's entry stays") << false << Answer::Yes << false;
+        QTest::newRow("declined: the entry stays") << true << Answer::No << false;
+    }
+    void autostartEntry()
+    {
+        QFETCH(bool, thisInstallation);
+        QFETCH(Answer, answer);
+        QFETCH(bool, removed);
+        Harness h;
+        QVERIFY(h.tree.addFile(UninstallTarget::mainProgramPath(h.tree.root())));
+        QVERIFY(writeAutostartEntry(thisInstallation ? h.tree.root() : h.tree.outside()));
+        const QString entry = AutoStart::desktopEntryPath(QLatin1String(Platform::kMainProgram));
+        QVERIFY(h.show());
+
+        Question seen;
+        h.pressOk(answer, &seen);
+        QVERIFY(seen.asked);
+        QCOMPARE(QFileInfo::exists(entry), !removed);
+        QCOMPARE(h.log().contains(QStringLiteral("del file") + entry), removed);
+    }
+
     // A directory without the main program is no installation: nothing is
     // ended or removed, and page 1 says why while the window stays open.
     void refusesADirectoryWithoutTheMainProgram()
     {
         Harness h;
         QVERIFY(h.tree.addFile(h.tree.path(QStringLiteral("Documents/report <b>1</b>.txt"))));
+        QVERIFY(writeAutostartEntry(h.tree.root()));
         const QStringList before = FixtureTree::entries(h.tree.root());
         QVERIFY(h.show());
 
@@ -219,6 +284,7 @@ private slots:
 
         QCOMPARE(h.kills, 0);
         QCOMPARE(FixtureTree::entries(h.tree.root()), before);
+        QVERIFY(QFileInfo::exists(AutoStart::desktopEntryPath(QLatin1String(Platform::kMainProgram))));
         QCOMPARE(h.page(), 1);
         QCOMPARE(h.log(), UninstallTarget::message(UninstallTarget::Refusal::NoMainProgram, h.tree.root()));
         QVERIFY(!h.child<QPushButton>("btnOk")->isEnabled());

@@ -8,6 +8,7 @@
 #include "webenginetestmain.h"
 #include "engineview.h"
 #include "webview.h"
+#include "xcbclient.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -185,6 +186,49 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(started.count(), 0);
         QCOMPARE(engineView(page.view())->url(), QUrl(kept));
+    }
+
+    // The GitHub button of a project whose address is refused (git://): the
+    // window stays as it was, shown or hidden, with its title, page and
+    // share text, and the tip shows above everything, where the user looks.
+    void refusedAddressLeavesTheWindow_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("window shown") << true;
+        QTest::newRow("window closed") << false;
+    }
+    void refusedAddressLeavesTheWindow()
+    {
+        QFETCH(bool, shown);
+        QWidget mainWindow;
+        mainWindow.setGeometry(0, 0, 1024, 600);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        QtMessageTip::instance()->setMainWidget(&mainWindow);
+
+        QtWebBrowser *window = QtWebBrowser::instance();
+        WebBrowser *page = window->page();
+        const QString kept = m_pages.url(QStringLiteral("kept"));
+        QSignalSpy finished(engineView(page->view()), &QWebEngineView::loadFinished);
+        window->showUrl(kept, QStringLiteral("Gitee"), QStringLiteral("分享"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kLoadTimeoutMs);
+        if (!shown)
+            window->hide();
+
+        window->showUrl(QStringLiteral("git://127.0.0.1:9418/astrel/sdk.git"), QStringLiteral("Github"), QString());
+        QtMessageTip *tip = QtMessageTip::instance();
+        QCOMPARE(tip->text(), kUrlParseErrorTip);
+        QVERIFY(tip->isVisible());
+        QCOMPARE(window->isVisible(), shown);
+        QVERIFY(hasLabel(window->titleBar(), QStringLiteral("Gitee")));
+        QVERIFY(!hasLabel(window->titleBar(), QStringLiteral("Github")));
+        QCOMPARE(page->loadedUrl(), kept);
+        QCOMPARE(page->shareText(), QStringLiteral("分享"));
+        QCOMPARE(engineView(page->view())->url(), QUrl(kept));
+        // The display's own stacking: the tip lies above the browser window.
+        QTRY_VERIFY(stackingIndex(quint32(tip->winId())) > stackingIndex(quint32(window->winId())));
+        tip->hide();
     }
 
     void systemWebView_data()

@@ -1,6 +1,6 @@
 #include "autostart.h"
 
-#include "appenvironment.h"
+#include "appglobals.h"
 #include "platform.h"
 
 #include <QDebug>
@@ -71,9 +71,9 @@ QString expectedExec(const QString &appDirPath)
     return AutoStart::desktopExec(AutoStart::scriptPath(appDirPath));
 }
 
-QByteArray readEntry()
+QByteArray readEntry(const QString &path = AutoStart::desktopEntryPath())
 {
-    QFile file(AutoStart::desktopEntryPath());
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 #else
@@ -96,8 +96,13 @@ QString scriptPath(const QString &appDirPath)
 
 QString desktopEntryPath()
 {
+    return desktopEntryPath(Platform::qAppName());
+}
+
+QString desktopEntryPath(const QString &programName)
+{
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
-           + Platform::qAppName() + QStringLiteral(".desktop");
+           + programName + QStringLiteral(".desktop");
 }
 
 #ifndef Q_OS_WIN
@@ -120,6 +125,18 @@ void setEnabled(bool on, const QString &appDirPath)
         return;
     }
     writeFile(path, desktopEntry(Platform::qAppName(), expectedExec(appDirPath)));
+}
+
+QString removeForInstallation(const QString &appDirPath, const QString &programName)
+{
+    const QString path = desktopEntryPath(programName);
+    if (desktopEntryExec(readEntry(path)) != expectedExec(appDirPath))
+        return QString();
+    if (!QFile::remove(path)) {
+        qDebug().noquote() << "autostart: cannot remove" << path;
+        return QString();
+    }
+    return path;
 }
 
 void refresh(const QString &appDirPath)
@@ -150,6 +167,15 @@ void setEnabled(bool on, const QString &appDirPath)
         run.setValue(Platform::qAppName(), nativeScriptPath(appDirPath));
     else
         run.remove(Platform::qAppName());
+}
+
+QString removeForInstallation(const QString &appDirPath, const QString &programName)
+{
+    QSettings run(QLatin1String(kRunKey), QSettings::NativeFormat);
+    if (run.value(programName).toString() != nativeScriptPath(appDirPath))
+        return QString();
+    run.remove(programName);
+    return QLatin1String(kRunKey) + QLatin1Char('\\') + programName;
 }
 
 void refresh(const QString &appDirPath)
