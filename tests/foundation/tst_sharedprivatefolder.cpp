@@ -142,4 +142,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSharedPrivateFolder)
-#include "tst_privatefolder.moc"
+#include "tst_sharedprivatefolder.moc"
