@@ -9,6 +9,7 @@
 #include "packagesignature.h"
 #include "palette.h"
 #include "platform.h"
+#include "privatefolder.h"
 #include "programversion.h"
 #include "qttitlebar.h"
 #include "startup.h"
@@ -16,6 +17,7 @@
 #include "updateversion.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -227,6 +229,15 @@ void QtUpdateDialog::SltDownloadFile()
     // One press, one download.
     if (m_downloadState == DownloadState::Receiving)
         return;
+    // The package goes to temp/: one that others may write to, or another
+    // user's, is no place for it (Update would refuse it there too).
+    const PrivateFolder temp(m_tempDir);
+    if (!temp.isValid()) {
+        qWarning().noquote() << "update: temp folder refused:" << temp.errorString();
+        m_btnUpdate->setEnabled(false);
+        refusePackage();
+        return;
+    }
     m_progressBar->setRange(0, kProgressSteps);
     m_progressBar->setValue(0);
     m_progressBar->show();

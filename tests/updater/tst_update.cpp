@@ -635,7 +635,10 @@ void TestUpdate::stagingFolderSwappedByAnotherUser()
     QVERIFY(writeSignedPackage(package, {{"Korvan", programScript("new", false), kExecutable},
                                          {"lib/data.txt", "signed data"}}));
     QCOMPARE(::chmod(QFile::encodeName(inst.rootPath).constData(), 0755), 0);
-    QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"-R", victim + ":" + victim, inst.dir}), 0);
+    // The package and its note are the victim's, as the victim's dialog left them.
+    QCOMPARE(QProcess::execute(QStringLiteral("chown"),
+                               {"-R", victim + ":" + victim, inst.dir, package, package + QStringLiteral(".sig")}),
+             0);
 
     // The victim's Update, under umask 000, with the cutting library loaded
     // in it only (not in setpriv or the shell, which would unload it).

@@ -11,6 +11,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,6 +79,7 @@ private slots:
     void chunkWriteFails();
     void retryAfterBreak();
     void closedWhileDownloading();
+    void sharedTempFolder();
     void plantedLinks_data();
     void plantedLinks();
 
@@ -418,6 +420,21 @@ void TestUpdateDownload::closedWhileDownloading()
     QVERIFY(!QFile::exists(o.inst.updateRuns));
     // What had arrived of it is gone with the dialog.
     QVERIFY(!QFile::exists(o.inst.buffer));
+}
+
+// A temp/ that others may write to is refused before anything is asked for
+// or written there.
+void TestUpdateDownload::sharedTempFolder()
+{
+    Offer o;
+    QVERIFY(offer(o, {}));
+    QCOMPARE(::chmod(QFile::encodeName(o.inst.temp).constData(), 0777), 0);
+    o.dialog->updateButton()->click();
+    QVERIFY(o.dialog->notesView()->toPlainText().endsWith(UpdateText::kFormatError));
+    QVERIFY(!o.dialog->updateButton()->isEnabled());
+    QVERIFY(!QFile::exists(o.inst.buffer));
+    QVERIFY(!readTestFile(o.server.process->requestLog()).contains("GET /up/"));
+    QCOMPARE(::chmod(QFile::encodeName(o.inst.temp).constData(), 0700), 0);
 }
 
 // Links planted in temp/ are never written through, whether they were there
