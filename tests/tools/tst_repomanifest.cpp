@@ -252,17 +252,17 @@ private slots:
             << Files{}
             << manifest("<project name=\"a\" remote=\"hub\" revision=\"master\"/><project name=\"b\" remote=\"hub\"/>",
                         twoRemotes);
-        QTest::newRow("local manifests after the main one, by file name, in group local:NAME")
+        QTest::newRow("local manifests after the main one, by file name, in group local::NAME")
             << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"b\"/>")}}
             << Files{{"9-more.xml", doc("<project name=\"b\" path=\"b-again\"/>")},
                      {"10-extra.xml", doc("<remove-project name=\"b\"/><project name=\"e\"/>")},
                      {"notes.txt", "<not a manifest"}}
-            << manifest("<project name=\"a\"/><project name=\"e\" groups=\"local:10-extra\"/>"
-                        "<project name=\"b\" path=\"b-again\" groups=\"local:9-more\"/>");
+            << manifest("<project name=\"a\"/><project name=\"e\" groups=\"local::10-extra\"/>"
+                        "<project name=\"b\" path=\"b-again\" groups=\"local::9-more\"/>");
         QTest::newRow("a local manifest's include is read from the manifest checkout")
             << Files{{"default.xml", manifest("<project name=\"a\"/>")}, {"extra/x.xml", doc("<project name=\"f\"/>")}}
             << Files{{"x.xml", doc("<include name=\"extra/x.xml\" groups=\"more\"/>")}}
-            << manifest("<project name=\"a\"/><project name=\"f\" groups=\"more,local:x\"/>");
+            << manifest("<project name=\"a\"/><project name=\"f\" groups=\"more,local::x\"/>");
         QTest::newRow("copyfile and linkfile are kept for the warning, also from an extension")
             << Files{{"default.xml",
                       manifest("<project name=\"a\"><copyfile src=\"s\" dest=\"d\"/><linkfile src=\"l\" dest=\"t\"/>"
@@ -280,6 +280,16 @@ private slots:
                                "<superproject name=\"super\"/><contactinfo bugurl=\"https://h/bugs\"/>"
                                "<vendor-note text=\"x\"/>")}}
             << Files{} << manifest("<project name=\"a\"/>");
+        // Release files that each declare the remote they use, read together.
+        QTest::newRow("a remote declared again alike is the same remote")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><include name=\"robotics.xml\"/>", twoRemotes)},
+                     {"robotics.xml", doc("<remote revision=\"develop\" fetch=\"https://hub.example/x\" name=\"hub\"/>"
+                                          "<project name=\"b\" remote=\"hub\"/>")}}
+            << Files{{"x.xml", doc("<remote name=\"hub\" fetch=\"https://hub.example/x\" revision=\"develop\"/>"
+                                   "<project name=\"c\" remote=\"hub\"/>")}}
+            << manifest("<project name=\"a\"/><project name=\"b\" remote=\"hub\"/>"
+                        "<project name=\"c\" remote=\"hub\" groups=\"local::x\"/>",
+                        twoRemotes);
         QTest::newRow("a file the scanner leaves to the full reader after an include")
             << Files{{"default.xml", manifest("<include name=\"a.xml\"/><remove-project name=\"p\"/>"
                                               "<notice><![CDATA[<x>]]></notice><project name=\"p\" path=\"q\"/>")},
@@ -374,6 +384,17 @@ private slots:
         QTest::newRow("extended to an undeclared remote")
             << main("<project name=\"a\"/><extend-project name=\"a\" remote=\"nowhere\"/>") << Files{}
             << "names no declared remote";
+        QTest::newRow("a remote declared again differently, in an included file")
+            << Files{{"default.xml", manifest("<include name=\"a.xml\"/>",
+                                              "<remote name=\"origin\" fetch=\".\"/><remote name=\"hub\" fetch=\"https://h/x\"/>")},
+                     {"a.xml", doc("<remote name=\"hub\" fetch=\"https://h/mirror\"/>")}}
+            << Files{}
+            << "remote \"hub\" is declared twice, differently: <remote name=\"hub\" fetch=\"https://h/x\"> in the "
+               "main manifest, then <remote name=\"hub\" fetch=\"https://h/mirror\"> (in a.xml)";
+        QTest::newRow("a remote declared again with another revision, in a local manifest")
+            << main("") << Files{{"x.xml", doc("<remote name=\"origin\" fetch=\".\" revision=\"v2\"/>")}}
+            << "<remote name=\"origin\" fetch=\".\"> in the main manifest, then <remote name=\"origin\" fetch=\".\" "
+               "revision=\"v2\"> (in local manifest x.xml)";
         QTest::newRow("local manifest project climbing out")
             << main("") << Files{{"x.xml", doc("<project name=\"a\" path=\"/tmp/x\"/>")}} << "path \"/tmp/x\"";
     }
@@ -528,6 +549,14 @@ private slots:
         QTest::newRow("no match") << QStringList() << QStringList{"sdk"} << false;
         QTest::newRow("invalid expression matched as text") << QStringList() << QStringList{"a/d("} << false;
         QTest::newRow("group and pattern both needed") << QStringList{"board-b"} << QStringList{"docs"} << false;
+        QTest::newRow("implicit path group") << QStringList{"path:boards/a docs"} << QStringList() << true;
+        QTest::newRow("implicit name group of another project") << QStringList{"name:board-a"} << QStringList() << false;
+        QTest::newRow("a leading dash excludes the group") << QStringList{"default,-docs"} << QStringList() << false;
+        QTest::newRow("excluding a group the project lacks") << QStringList{"default,-board-b"} << QStringList() << true;
+        QTest::newRow("the last entry that concerns the project decides")
+            << QStringList{"-docs,board-a"} << QStringList() << true;
+        QTest::newRow("excluded in a later -g value") << QStringList{"all", "-board-a"} << QStringList() << false;
+        QTest::newRow("exclusions alone match nothing") << QStringList{"-board-b"} << QStringList() << false;
     }
     void listFilter()
     {

@@ -390,6 +390,9 @@ private slots:
                               line("common/sdk", "common/sdk")}));
         QCOMPARE(run({"list", "-a", "-g", "tools"}), QStringList({line("tools/flasher", "tools/flasher")}));
         QCOMPARE(run({"list", "-a", "-g", "no-such-group"}), QStringList());
+        // A leading "-" leaves that group's projects out (common/sdk is in board-a too).
+        QCOMPARE(run({"list", "-a", "-g", "default,-board-a"}),
+                 QStringList({line("board-b/docs", "board-b/docs"), line("tools/flasher", "tools/flasher")}));
         QCOMPARE(run({"list", "-a"}).size(), RepoFixture::standardProjects().size());
     }
 
@@ -481,7 +484,7 @@ private slots:
                                           {"-a", "-g", "board-a"},
                                           {"-a", "-g", "boards"},
                                           {"-a", "-g", "extra"},
-                                          {"-a", "-g", "local:mine"},
+                                          {"-a", "-g", "local::mine"},
                                           {"-a", "-r", "docs"}};
         QList<QStringList> read;
         for (const QStringList &arguments : listings)
@@ -489,6 +492,7 @@ private slots:
         QCOMPARE(read.first(), QStringList({line("board-a/examples", "board-a/example code"),
                                             line("board-b/docs", "board-b/docs"), line("common/sdk", "common/sdk"),
                                             line("board-a/docs", "mine/docs")}));
+        QCOMPARE(read.at(4), QStringList({line("board-a/docs", "mine/docs")}));
         run({"sync", "board-b/docs", "board-a/docs"});
         QCOMPARE(readFile(workspaceFile("mine/docs/README.md")), QByteArray("# board-a/docs\n"));
         QVERIFY(!QFileInfo::exists(workspaceFile("board-a/docs")));
@@ -498,7 +502,7 @@ private slots:
             head + "<project name=\"board-a/examples\" path=\"board-a/example code\" groups=\"board-a\"/>\n"
                    "<project name=\"board-b/docs\" groups=\"board-b,boards\"/>\n"
                    "<project name=\"common/sdk\" groups=\"common,boards,extra\"/>\n"
-                   "<project name=\"board-a/docs\" path=\"mine/docs\" groups=\"local:mine\"/>\n</manifest>\n");
+                   "<project name=\"board-a/docs\" path=\"mine/docs\" groups=\"local::mine\"/>\n</manifest>\n");
         QVERIFY(m_fixture->commitManifest());
         QVERIFY(QFile::remove(workspaceFile(".repo/local_manifests/mine.xml")));
         run({"sync", RepoFixture::kManifestName});

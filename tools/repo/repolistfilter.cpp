@@ -2,11 +2,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// Before a group of a `-g` list: the projects of that group are left out.
+constexpr QLatin1Char kExcludedGroupMark('-');
+
+} // namespace
+
 void RepoListFilter::setGroups(const QStringList &groups)
 {
     m_groups.clear();
-    for (const QString &value : groups)
-        m_groups << RepoProject::splitGroups(value);
+    for (const QString &value : groups) {
+        for (const QString &entry : RepoProject::splitGroups(value)) {
+            const bool excluded = entry.startsWith(kExcludedGroupMark);
+            m_groups.append({excluded ? entry.mid(1) : entry, excluded});
+        }
+    }
 }
 
 void RepoListFilter::setProjects(const QStringList &keys)
@@ -39,9 +50,12 @@ bool RepoListFilter::matches(const RepoProject &project) const
     if (!m_projects.isEmpty() && !m_projects.contains(project.name) && !m_projects.contains(project.path))
         return false;
     if (!m_groups.isEmpty()) {
-        const QStringList own = project.effectiveGroups();
-        if (std::none_of(m_groups.cbegin(), m_groups.cend(),
-                         [&own](const QString &group) { return own.contains(group); }))
+        bool selected = false;
+        for (const GroupEntry &entry : m_groups) {
+            if (selected == entry.excluded && project.hasGroup(entry.group))
+                selected = !entry.excluded;
+        }
+        if (!selected)
             return false;
     }
     if (!m_patterns.isEmpty()) {

@@ -25,7 +25,17 @@ struct Remote
     QString fetch;
     QString revision;
     QString resolvedFetch; // filled on first use: every project of the remote shares it
+    // What the declaration says (kRemoteAttributes), as it was written and
+    // where: a second declaration of the name must say the same.
+    QStringList meaning;
+    QString declaration;
 };
+
+// Every attribute of <remote> that the format defines. Release files that are
+// read together (a base file and a board's) often each declare the remote
+// they use: a second declaration that gives all of them alike is the same
+// remote.
+constexpr const char *kRemoteAttributes[] = {"name", "alias", "fetch", "pushurl", "review", "revision"};
 
 // Whether text holds the separator of `list` lines; most texts lack its comma.
 bool holdsListSeparator(const QString &text)
@@ -313,9 +323,18 @@ private:
             const QString remoteName = element.attribute("name");
             if (const QString why = RepoPathCheck::remoteNameProblem(remoteName); !why.isEmpty())
                 return refuse(QStringLiteral("remote name \"%1\" %2").arg(remoteName, why));
-            if (m_remotes.contains(remoteName))
-                return refuse(QStringLiteral("remote \"%1\" is declared twice").arg(remoteName));
-            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString()};
+            QStringList meaning;
+            for (const char *attribute : kRemoteAttributes)
+                meaning << element.attribute(attribute);
+            const QString declaration = QStringLiteral("%1 in %2").arg(
+                elementText(element), m_label.isEmpty() ? QStringLiteral("the main manifest") : m_label);
+            if (const auto declared = m_remotes.constFind(remoteName); declared != m_remotes.cend()) {
+                if (declared->meaning == meaning)
+                    return true;
+                return refuse(QStringLiteral("remote \"%1\" is declared twice, differently: %2, then %3")
+                                  .arg(remoteName, declared->declaration, elementText(element)));
+            }
+            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString(), meaning, declaration};
             if (const QString why = RepoPathCheck::urlProblem(remote.fetch); !why.isEmpty())
                 return refuse(QStringLiteral("fetch address of remote \"%1\" %2").arg(remoteName, why));
             m_remotes.insert(remoteName, remote);

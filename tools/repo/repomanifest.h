@@ -23,7 +23,7 @@ class QByteArray;
 //   [upstream] [dest-branch] [base-rev]>: adds groups to the matching
 //   projects, replaces what else it gives, and dest-path moves the project.
 // Local manifests are read after the main one, as if the main one ended
-// with them; their projects get the group "local:<file name without .xml>".
+// with them; their projects get the group "local::<file name without .xml>".
 //
 // A project's <copyfile> and <linkfile> are not carried out; they are kept
 // on the project (RepoProject::skippedElements) for the warning. What would
@@ -49,7 +49,7 @@ public:
     static constexpr qint64 kMaxTotalSize = kMaxFileSize;
     // The group a local manifest's projects get, followed by its file name
     // without ".xml".
-    static constexpr char kLocalGroupPrefix[] = "local:";
+    static constexpr char kLocalGroupPrefix[] = "local::";
 
     // manifestUrl is the address the manifest repository was fetched from;
     // relative fetch values (".", "..") are resolved against it.

@@ -2,14 +2,37 @@
 
 #include <algorithm>
 
+namespace {
+
+// The groups every project has without declaring them.
+constexpr QLatin1String kAllGroup("all");
+constexpr QLatin1String kDefaultGroup("default");
+constexpr QLatin1String kNotDefaultGroup("notdefault"); // declared: no kDefaultGroup
+constexpr QLatin1String kNameGroupPrefix("name:");
+constexpr QLatin1String kPathGroupPrefix("path:");
+
+} // namespace
+
 QStringList RepoProject::effectiveGroups() const
 {
     QStringList result = groups;
-    result << QStringLiteral("all") << QStringLiteral("name:") + name
-           << QStringLiteral("path:") + path;
-    if (!groups.contains(QLatin1String("notdefault")))
-        result << QStringLiteral("default");
+    result << kAllGroup << kNameGroupPrefix + name << kPathGroupPrefix + path;
+    if (!groups.contains(kNotDefaultGroup))
+        result << kDefaultGroup;
     return result;
+}
+
+bool RepoProject::hasGroup(const QString &group) const
+{
+    if (groups.contains(group) || group == kAllGroup)
+        return true;
+    if (group == kDefaultGroup)
+        return !groups.contains(kNotDefaultGroup);
+    const auto implicit = [&group](QLatin1String prefix, const QString &value) {
+        return group.size() == prefix.size() + value.size() && group.startsWith(prefix)
+            && QStringView(group).mid(prefix.size()) == value;
+    };
+    return implicit(kNameGroupPrefix, name) || implicit(kPathGroupPrefix, path);
 }
 
 namespace {

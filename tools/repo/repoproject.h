@@ -27,6 +27,9 @@ struct RepoProject
     // Declared groups plus the implicit ones every project has: "all",
     // "name:<name>", "path:<path>", and "default" unless declared "notdefault".
     QStringList effectiveGroups() const;
+    // Whether group is one of effectiveGroups(), without building the list
+    // (`list -g` asks it of every project).
+    bool hasGroup(const QString &group) const;
 
     // Fetch address of the repository: fetch joined with the name by "/" (or
     // directly after the ":" of a bare scp-like host). Built when asked, not
