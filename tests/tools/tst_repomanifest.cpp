@@ -133,6 +133,30 @@ private slots:
         QVERIFY(parsed.find(QStringLiteral("SDK")).isEmpty());
     }
 
+    // A value read by the scanner and one read by the full reader (which
+    // takes every file holding CDATA) are the same value.
+    void byteOrderMarkStartingAValueIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("extra");
+        const QByteArray cdata = "<notice><![CDATA[see <board>]]></notice>";
+        QTest::newRow("raw") << QByteArray("\xef\xbb\xbf" "board") << QByteArray();
+        QTest::newRow("raw, beside CDATA") << QByteArray("\xef\xbb\xbf" "board") << cdata;
+        QTest::newRow("as a reference") << QByteArray("&#xFEFF;board") << QByteArray();
+        QTest::newRow("as a reference, beside CDATA") << QByteArray("&#xFEFF;board") << cdata;
+    }
+    void byteOrderMarkStartingAValueIsKept()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, extra);
+        RepoManifest parsed;
+        QVERIFY2(parsed.parse(manifest("<project name=\"" + name + "\"/>" + extra), QStringLiteral("file:///r/m")),
+                 qPrintable(parsed.errorString()));
+        QCOMPARE(parsed.projects().size(), 1);
+        QCOMPARE(parsed.projects().first().name, QString(QChar(0xfeff)) + QStringLiteral("board"));
+        QCOMPARE(parsed.projects().first().path, parsed.projects().first().name);
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("xml");

@@ -90,6 +90,20 @@ void appendUtf8(QByteArray *bytes, uint c)
     }
 }
 
+// UTF-8 text of a value. QString::fromUtf8 drops a byte order mark at the
+// start as if the value were a file; inside a document U+FEFF is a character
+// like any other, and the full reader keeps it.
+QString utf8Value(const char *data, int size)
+{
+    constexpr int markSize = int(sizeof kUtf8Bom) - 1;
+    int marks = 0;
+    while (size - marks * markSize >= markSize && std::memcmp(data + marks * markSize, kUtf8Bom, markSize) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(data, size);
+    return QString(marks, QChar(0xfeff)) + QString::fromUtf8(data + marks * markSize, size - marks * markSize);
+}
+
 // The names every manifest repeats thousands of times share one string.
 QString sharedName(QLatin1String name)
 {
@@ -461,8 +475,9 @@ private:
 QString ManifestElementView::Attribute::value() const
 {
     if (literal)
-        return ascii ? QString::fromLatin1(data, size) : QString::fromUtf8(data, size);
-    return QString::fromUtf8(PlainScanner(data, data + size).decodedValue());
+        return ascii ? QString::fromLatin1(data, size) : utf8Value(data, size);
+    const QByteArray decoded = PlainScanner(data, data + size).decodedValue();
+    return utf8Value(decoded.constData(), decoded.size());
 }
 
 QString ManifestElementView::attribute(const char *attributeName) const
