@@ -168,6 +168,9 @@ private slots:
         QTest::newRow("dot-dot in the name") << project("name=\"../outside\" path=\"in\"");
         QTest::newRow("path into .repo") << project("name=\"a\" path=\".repo/manifests\"");
         QTest::newRow("path into a .git directory") << project("name=\"a\" path=\"b/.git/hooks\"");
+        QTest::newRow("path in a hidden folder") << project("name=\"a\" path=\".config/autostart\"");
+        QTest::newRow("path that is a hidden folder") << project("name=\"a\" path=\"keys/.ssh/\"");
+        QTest::newRow("name in a hidden folder, checked out at its name") << project("name=\"a/.b\"");
         QTest::newRow("path starting with a dash") << project("name=\"a\" path=\"-c\"");
         QTest::newRow("name starting with a dash") << project("name=\"--upload-pack=x\"");
         QTest::newRow("backslash") << project("name=\"a\" path=\"x\\..\\y\"");
@@ -530,6 +533,37 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, safe);
         QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safe);
+    }
+
+    // Checkouts never go into a hidden folder (.ssh, .config/autostart): no
+    // real manifest puts one there. A name is not a place: "org/.github" is
+    // a repository like any other when its path is plain.
+    void checkoutPathCheck_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("nested path") << "board-a/docs" << true;
+        QTest::newRow("dots inside and at the end of components") << "a.b/c./lib..old" << true;
+        QTest::newRow("hidden first component") << ".ssh" << false;
+        QTest::newRow("hidden component deeper down") << "a/.b/c" << false;
+        QTest::newRow("hidden last component with a trailing slash") << "a/.b/" << false;
+        QTest::newRow("repo-like name deeper down") << "x/.repo" << false;
+        QTest::newRow("what a name is refused for") << "a/../b" << false;
+    }
+    void checkoutPathCheck()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, safe);
+        QCOMPARE(RepoPathCheck::checkoutPathProblem(value).isEmpty(), safe);
+    }
+
+    void hiddenNameWithAPlainPathIsAccepted()
+    {
+        RepoManifest parsed;
+        QVERIFY2(parsed.parse(manifest("<project name=\"org/.github\" path=\"org/github\"/>"),
+                              QStringLiteral("file:///r/m")),
+                 qPrintable(parsed.errorString()));
+        QCOMPARE(parsed.projects().size(), 1);
     }
 
     void installationProblem_data()

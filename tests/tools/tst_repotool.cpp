@@ -558,6 +558,10 @@ private slots:
         QTest::newRow("a project climbing out")
             << "local_manifests/x.xml" << QByteArray("<manifest><project name=\"common/sdk\" path=\"../out\"/></manifest>")
             << QByteArray("path \"../out\"");
+        QTest::newRow("a project in a hidden folder")
+            << "local_manifests/x.xml"
+            << QByteArray("<manifest><project name=\"common/sdk\" path=\".config/autostart\"/></manifest>")
+            << QByteArray("hidden");
         QTest::newRow("a removal matching nothing")
             << "local_manifests/x.xml" << QByteArray("<manifest><remove-project name=\"no/such\"/></manifest>")
             << QByteArray("matches no project");

@@ -751,8 +751,7 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
         RepoProject &project = m_projects[index];
         if (const QString why = RepoPathCheck::projectPathProblem(project.name); !why.isEmpty())
             return fail(QStringLiteral("project name \"%1\" %2").arg(project.name, why));
-        if (const QString why = project.path == project.name ? QString() : RepoPathCheck::projectPathProblem(project.path);
-            !why.isEmpty())
+        if (const QString why = RepoPathCheck::checkoutPathProblem(project.path); !why.isEmpty())
             return fail(QStringLiteral("path \"%1\" of project \"%2\" %3").arg(project.path, project.name, why));
         project.name = withoutTrailingSlashes(project.name);
         project.path = withoutTrailingSlashes(project.path);

@@ -34,7 +34,8 @@ class QByteArray;
 // does not know are ignored, as the standard ignores them.
 //
 // Every project name and path, remote name, revision and address is checked
-// (RepoPathCheck), and none may hold the separator of `list` lines; one bad
+// (RepoPathCheck; no checkout goes into a hidden folder), and none may hold
+// the separator of `list` lines; one bad
 // value refuses the whole manifest, so nothing is ever half-synced from a
 // manifest that tries to write outside the workspace. The checks run on the
 // projects as they stand after every include, removal and extension.

@@ -45,9 +45,8 @@ QString basicProblem(const QString &value)
     return basicProblem(value, hasControlCharacter(value));
 }
 
-} // namespace
-
-QString projectPathProblem(const QString &value)
+// projectPathProblem, and for a checkout (checkout set) no hidden component.
+QString pathProblem(const QString &value, bool checkout)
 {
     // One pass finds what most values lack: a control character, a
     // backslash, a component that is empty or starts with "." (every
@@ -94,8 +93,22 @@ QString projectPathProblem(const QString &value)
             return QStringLiteral("points into .repo");
         if (part.compare(QLatin1String(kGitDirName), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into a .git directory");
+        if (checkout)
+            return QStringLiteral("has a hidden component \"%1\"").arg(part);
     }
     return QString();
+}
+
+} // namespace
+
+QString projectPathProblem(const QString &value)
+{
+    return pathProblem(value, false);
+}
+
+QString checkoutPathProblem(const QString &value)
+{
+    return pathProblem(value, true);
 }
 
 QString revisionProblem(const QString &value)
