@@ -103,6 +103,41 @@ private slots:
         QCOMPARE(resolveFetchUrl(manifestUrl, fetch), expected);
     }
 
+    // Local fetch addresses (file://, a path) only in a manifest that came
+    // from a local address itself; relative ones resolve to the manifest's.
+    void localAddresses_data()
+    {
+        QTest::addColumn<QString>("manifestUrl");
+        QTest::addColumn<QString>("fetch");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https manifest, file address") << "https://h/a/m" << "file:///srv/git" << false;
+        QTest::newRow("https manifest, absolute path") << "https://h/a/m" << "/srv/git" << false;
+        QTest::newRow("git manifest, file scheme in capitals") << "git://127.0.0.1:9418/m" << "FILE:///srv" << false;
+        QTest::newRow("scp-like manifest, file address") << "git@h:a/m.git" << "file:///srv" << false;
+        QTest::newRow("https manifest, relative") << "https://h/a/m" << "../x" << true;
+        QTest::newRow("https manifest, dot-dot") << "https://h/a/m" << ".." << true;
+        QTest::newRow("https manifest, another host") << "https://h/a/m" << "https://other/x" << true;
+        QTest::newRow("https manifest, scp-like") << "https://h/a/m" << "git@h:org" << true;
+        QTest::newRow("file manifest, file address") << "file:///r/m" << "file:///srv/git" << true;
+        QTest::newRow("path manifest, absolute path") << "/r/m" << "/srv/git" << true;
+        QTest::newRow("file manifest, network address") << "file:///r/m" << "https://h/x" << true;
+    }
+    void localAddresses()
+    {
+        QFETCH(QString, manifestUrl);
+        QFETCH(QString, fetch);
+        QFETCH(bool, accepted);
+        // The local remote is declared for every row, used only by "b".
+        const QByteArray xml = manifest("<project name=\"a\"/><project name=\"b\" remote=\"other\"/>",
+                                        "<remote name=\"origin\" fetch=\"..\"/><remote name=\"unused\" "
+                                        "fetch=\"file:///unused\"/><remote name=\"other\" fetch=\""
+                                            + fetch.toUtf8() + "\"/>");
+        RepoManifest parsed;
+        QCOMPARE(parsed.parse(xml, manifestUrl), accepted);
+        if (!accepted)
+            QVERIFY2(parsed.errorString().contains(QStringLiteral("local address")), qPrintable(parsed.errorString()));
+    }
+
     void parseResolvesEveryValue()
     {
         const QByteArray xml = manifest(

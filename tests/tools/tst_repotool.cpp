@@ -984,6 +984,57 @@ private slots:
         QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects/a/b.git")));
     }
 
+    // A manifest from the network may not have local repositories copied
+    // into the workspace; the same manifest from a local address may. A
+    // relative address resolves against the manifest's, over the network.
+    void networkManifestCannotNameLocalRepositories()
+    {
+        QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
+        xml.replace("</manifest>", "<remote name=\"disk\" fetch=\"" + m_fixture->projectUrl("tools").toUtf8()
+                                       + "\"/>\n<project name=\"flasher\" path=\"copied\" remote=\"disk\"/>\n"
+                                         "</manifest>");
+        m_fixture->setManifestXml(xml);
+        QVERIFY(m_fixture->commitManifest());
+        GitDaemon daemon;
+        QVERIFY2(daemon.start(m_fixture->remotePath(), QProcessEnvironment::systemEnvironment()),
+                 qPrintable(daemon.errorString()));
+        const QString networkUrl = daemon.address() + RepoFixture::kManifestName;
+        const QStringList initFromNetwork{"init", "-u", networkUrl, "-b", RepoFixture::kManifestBranch};
+
+        QByteArray errors = failingRun(initFromNetwork);
+        QVERIFY2(errors.contains("local address") && errors.contains(m_fixture->projectUrl("tools").toUtf8()),
+                 errors.constData());
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo")));
+
+        // From its local address: read and synced as before.
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(run({"list", "-a"}).contains("copied :,: flasher :,: " + m_fixture->projectUrl("tools/flasher")));
+        run({"sync", "flasher"});
+        QCOMPARE(readFile(workspaceFile("copied/README.md")), QByteArray("# tools/flasher\n"));
+
+        // A workspace whose manifest checkout now names a network address
+        // refuses the manifest at every command.
+        QVERIFY(gitSucceeds({"--git-dir=" + workspaceFile(".repo/manifests/.git"), "remote", "set-url", "origin",
+                             networkUrl}));
+        errors = failingRun({"list", "-a"});
+        QVERIFY2(errors.contains("local address"), errors.constData());
+        QVERIFY(failingRun({"sync", "board-a/docs"}).contains("local address"));
+        QVERIFY(!QFileInfo::exists(workspaceFile("board-a/docs")));
+
+        // Without the local remote, the network manifest works, its projects
+        // fetched from the daemon.
+        m_fixture->setManifestXml(RepoFixture::manifestXml(m_fixture->projects()));
+        QVERIFY(m_fixture->commitManifest());
+        const QString other = m_dir->path() + "/network-workspace";
+        QVERIFY(QDir().mkpath(other));
+        QCOMPARE(m_fixture->runTool(initFromNetwork, nullptr, nullptr, other), 0);
+        QByteArray output;
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-g", "tools"}, &output, nullptr, other), 0);
+        QCOMPARE(output, "tools/flasher :,: tools/flasher :,: " + daemon.address().toUtf8() + "tools/flasher\r\n");
+        QCOMPARE(m_fixture->runTool({"sync", "tools/flasher"}, nullptr, nullptr, other), 0);
+        QCOMPARE(readFile(other + "/tools/flasher/README.md"), QByteArray("# tools/flasher\n"));
+    }
+
     // git may use the file, git, http(s) and ssh transports for a manifest's
     // addresses only, whatever the user's configuration allows: "ext::" runs
     // a command.

@@ -55,6 +55,8 @@ QString addressAroundName(const RepoProject &project)
     return QString();
 }
 
+constexpr char kFileScheme[] = "file";
+
 bool isScpLike(const QString &url)
 {
     if (url.contains(QLatin1String("://")))
@@ -63,6 +65,16 @@ bool isScpLike(const QString &url)
     const int slash = url.indexOf(QLatin1Char('/'));
     // "C:/..." is a drive letter, not a host.
     return colon > 1 && (slash < 0 || colon < slash);
+}
+
+// An address at which git reads the local file system: file://, or a path
+// (neither a URL nor scp-like "host:path").
+bool isLocalAddress(const QString &url)
+{
+    const int scheme = url.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        return QStringView(url).left(scheme).compare(QLatin1String(kFileScheme), Qt::CaseInsensitive) == 0;
+    return !isScpLike(url);
 }
 
 // How many times data holds "<" + name: room for the projects, found by
@@ -743,6 +755,8 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
             && checkedPath(index) == checkedPath(m_pathOrder.at(at - 1)))
             firstRepeatedPath = index;
     }
+    // Only a manifest that came from this computer may fetch from it.
+    const bool localManifest = isLocalAddress(manifestUrl);
     QString acceptedRevision; // most projects share one: checked once
     // Most projects share a remote too: looked up when it changes.
     auto remote = remotes.end();
@@ -766,8 +780,15 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
                 return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
             remoteName = project.remote;
         }
-        if (remote->resolvedFetch.isNull())
+        if (remote->resolvedFetch.isNull()) {
             remote->resolvedFetch = resolveFetchUrl(manifestUrl, remote->fetch);
+            // A manifest from the network has no say over the repositories
+            // of this computer: it would have them copied into the workspace.
+            if (!localManifest && isLocalAddress(remote->resolvedFetch))
+                return fail(QStringLiteral("project \"%1\" would be fetched from the local address \"%2\" "
+                                           "(remote \"%3\"): a manifest from %4 may name network addresses only")
+                                .arg(project.name, remote->resolvedFetch, remoteName, manifestUrl));
+        }
         project.fetch = remote->resolvedFetch;
         // The address is the fetch address, maybe a "/" (which the separator
         // lacks), and the name: the separator can only lie in one of them or

@@ -53,7 +53,9 @@ public:
     static constexpr char kLocalGroupPrefix[] = "local::";
 
     // manifestUrl is the address the manifest repository was fetched from;
-    // relative fetch values (".", "..") are resolved against it.
+    // relative fetch values (".", "..") are resolved against it. A manifest
+    // from a network address may not name local ones (file://, a path):
+    // only one fetched from this computer may fetch from it.
     // includeRoot is the manifest checkout, whose files <include> names,
     // relative to its top; without one every <include> is refused.
     bool parse(const QByteArray &xml, const QString &manifestUrl, const QString &includeRoot = QString());
