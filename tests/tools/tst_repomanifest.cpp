@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
+#include <sys/stat.h>
+
 using Files = QMap<QString, QByteArray>;
 Q_DECLARE_METATYPE(Files)
 
@@ -516,17 +520,24 @@ private slots:
             QVERIFY2(parsed.errorString().contains(why), qPrintable(parsed.errorString()));
     }
 
-    // Tens of megabytes would be read whole, at every `list`.
+    // Tens of megabytes would be read whole, at every `list`. A pipe claims
+    // no size at all: it is read to its end, as a file that grows while it
+    // is read, and refused all the same.
     void loadLimitsTheSize_data()
     {
         QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("pipe");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("at the limit") << RepoManifest::kMaxFileSize << true;
-        QTest::newRow("one byte over") << RepoManifest::kMaxFileSize + 1 << false;
+        QTest::newRow("at the limit") << RepoManifest::kMaxFileSize << false << true;
+        QTest::newRow("one byte over") << RepoManifest::kMaxFileSize + 1 << false << false;
+        QTest::newRow("at the limit, from a pipe") << RepoManifest::kMaxFileSize << true << true;
+        QTest::newRow("one byte over, from a pipe") << RepoManifest::kMaxFileSize + 1 << true << false;
+        QTest::newRow("small, from a pipe") << qint64(200) << true << true;
     }
     void loadLimitsTheSize()
     {
         QFETCH(qint64, size);
+        QFETCH(bool, pipe);
         QFETCH(bool, accepted);
         QByteArray xml = manifest("<project name=\"a\"/><!--");
         const QByteArray end = "-->\n</manifest>\n";
@@ -534,13 +545,29 @@ private slots:
         xml += QByteArray(int(size - xml.size() - end.size()), ' ') + end;
         QCOMPARE(qint64(xml.size()), size);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("default.xml")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(xml), size);
-        file.close();
+        const QString path = dir.filePath(QStringLiteral("default.xml"));
+        std::thread writer;
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            // Every byte is written before the pipe is closed, and the reader
+            // takes every byte before it decides: the writer never blocks on
+            // a reader that has gone.
+            writer = std::thread([path, xml] {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                    file.write(xml);
+            });
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(xml), size);
+        }
 
         RepoManifest parsed;
-        QCOMPARE(parsed.load(file.fileName(), QStringLiteral("file:///r/m")), accepted);
+        const bool loaded = parsed.load(path, QStringLiteral("file:///r/m"));
+        if (writer.joinable())
+            writer.join();
+        QCOMPARE(loaded, accepted);
         if (accepted)
             QCOMPARE(parsed.projects().size(), 1);
         else

@@ -1,5 +1,6 @@
 #include "repomanifest.h"
 
+#include "fileops.h"
 #include "manifestxmlreader.h"
 #include "repolistfilter.h"
 #include "repopathcheck.h"
@@ -13,10 +14,15 @@
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,18 +156,48 @@ QString totalSizeProblem()
 // or why the file cannot be read).
 QByteArray readManifestFile(const QString &path, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("cannot read the manifest %1: %2").arg(path, file.errorString());
-        return QByteArray();
-    }
-    // Read at most one byte past the limit, whatever size the file claims.
     const qint64 limit = RepoManifest::kMaxFileSize;
-    const QByteArray data = file.size() > limit ? QByteArray() : file.read(limit + 1);
-    if (file.size() > limit || data.size() > limit) {
+    const auto tooLarge = [&] {
         *why = QStringLiteral("the manifest %1 is larger than %2 MiB").arg(path).arg(limit / (1024 * 1024));
         return QByteArray();
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        *why = QStringLiteral("cannot read the manifest ") + FileOps::systemError(path, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return QByteArray();
     }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (info.st_size > limit)
+        return tooLarge();
+    // Read at the size the file has, with room for one byte more, which tells
+    // a file that grew meanwhile: that one is read on to its end, at most
+    // one byte past the limit. (A buffer of the limit's size would be
+    // allocated and cleared at every read, for files of some kilobytes.)
+    QByteArray data(int(info.st_size) + 1, Qt::Uninitialized);
+    int filled = 0;
+    while (true) {
+        if (filled == data.size()) {
+            if (filled > limit)
+                return tooLarge();
+            data.resize(int(std::min<qint64>(limit + 1, 2 * qint64(filled))));
+        }
+        const ssize_t got = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *why = QStringLiteral("cannot read the manifest ") + FileOps::systemError(path, errno);
+            return QByteArray();
+        }
+        if (got == 0)
+            break;
+        filled += int(got);
+    }
+    if (filled > limit)
+        return tooLarge();
+    data.resize(filled);
     return data;
 }
 
