@@ -480,11 +480,10 @@ QString ManifestElementView::Attribute::value() const
     return utf8Value(decoded.constData(), decoded.size());
 }
 
-QString ManifestElementView::attribute(const char *attributeName) const
+QString ManifestElementView::attribute(QLatin1String attributeName) const
 {
-    const QLatin1String wanted(attributeName);
     for (const Attribute &candidate : attributes) {
-        if (candidate.name != wanted)
+        if (candidate.name != attributeName)
             continue;
         // Printable ASCII at both ends: nothing to trim (the usual case).
         const auto inner = [](char c) { return c > 0x20 && c < 0x7f; };
@@ -493,6 +492,16 @@ QString ManifestElementView::attribute(const char *attributeName) const
         return candidate.value().trimmed();
     }
     return QString();
+}
+
+std::optional<std::string_view> ManifestElementView::literalValue(QLatin1String attributeName) const
+{
+    for (const Attribute &candidate : attributes) {
+        if (candidate.name == attributeName)
+            return candidate.literal ? std::optional(std::string_view(candidate.data, size_t(candidate.size)))
+                                     : std::nullopt;
+    }
+    return std::string_view();
 }
 
 ManifestElement ManifestElementView::toElement() const
@@ -505,10 +514,10 @@ ManifestElement ManifestElementView::toElement() const
     return element;
 }
 
-QString ManifestElement::attribute(const char *attributeName) const
+QString ManifestElement::attribute(QLatin1String attributeName) const
 {
     for (const auto &[key, value] : attributes) {
-        if (key == QLatin1String(attributeName))
+        if (key == attributeName)
             return value.trimmed();
     }
     return QString();

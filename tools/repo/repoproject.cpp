@@ -4,12 +4,18 @@
 
 namespace {
 
+template <int N>
+constexpr QLatin1String latin1(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
+
 // The groups every project has without declaring them.
-constexpr QLatin1String kAllGroup("all");
-constexpr QLatin1String kDefaultGroup("default");
-constexpr QLatin1String kNotDefaultGroup("notdefault"); // declared: no kDefaultGroup
-constexpr QLatin1String kNameGroupPrefix("name:");
-constexpr QLatin1String kPathGroupPrefix("path:");
+constexpr QLatin1String kAllGroup = latin1("all");
+constexpr QLatin1String kDefaultGroup = latin1("default");
+constexpr QLatin1String kNotDefaultGroup = latin1("notdefault"); // declared: no kDefaultGroup
+constexpr QLatin1String kNameGroupPrefix = latin1("name:");
+constexpr QLatin1String kPathGroupPrefix = latin1("path:");
 
 } // namespace
 
