@@ -71,15 +71,27 @@ bool RepoListFilter::matches(const RepoProject &project) const
 QString formatListLine(const RepoProject &project)
 {
     QString line;
-    line.reserve(project.path.size() + 2 * project.name.size() + project.fetch.size() + 1
-                 + 2 * int(sizeof kListFieldSeparator - 1));
     appendListLine(project, &line);
     return line;
 }
 
 void appendListLine(const RepoProject &project, QString *text)
 {
+    // Sized once and filled in place: `list` writes thousands of lines, and
+    // six appends cost more than the copying.
     const QLatin1String separator(kListFieldSeparator);
-    text->append(project.path).append(separator).append(project.name).append(separator);
-    project.appendUrl(text);
+    const int start = text->size();
+    const int urlSize = project.urlSize();
+    text->resize(start + project.path.size() + separator.size() + project.name.size() + separator.size() + urlSize);
+    QChar *out = text->data() + start;
+    const auto put = [&out](QStringView part) { out = std::copy(part.cbegin(), part.cend(), out); };
+    const auto putSeparator = [&out, separator] {
+        for (const char c : separator)
+            *out++ = QLatin1Char(c);
+    };
+    put(project.path);
+    putSeparator();
+    put(project.name);
+    putSeparator();
+    project.writeUrl(out);
 }

@@ -6,11 +6,22 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace RepoPathCheck {
 
 namespace {
 
 constexpr char kGitDirName[] = ".git";
+
+// The ASCII characters of a name or path that need no second look: all above
+// "/" but the backslash and DEL.
+constexpr std::array<bool, 0x80> kPlainAscii = [] {
+    std::array<bool, 0x80> plain{};
+    for (int c = '/' + 1; c < 0x7f; ++c)
+        plain[size_t(c)] = c != '\\';
+    return plain;
+}();
 
 bool hasControlCharacter(const QString &value)
 {
@@ -58,7 +69,7 @@ QString pathProblem(const QString &value, bool checkout)
     const ushort *begin = value.utf16();
     for (const ushort *c = begin, *end = begin + value.size(); c != end; ++c) {
         const ushort u = *c;
-        if (u > '/' && u != '\\' && u != 0x7f)
+        if (u >= 0x80 || kPlainAscii[u])
             continue; // letters and digits, mostly
         control |= u < 0x20 || u == 0x7f;
         backslash |= u == '\\';

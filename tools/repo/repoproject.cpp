@@ -53,17 +53,28 @@ bool joinsDirectly(const QString &fetch)
 QString RepoProject::url() const
 {
     QString result;
-    result.reserve(fetch.size() + 1 + name.size());
     appendUrl(&result);
     return result;
 }
 
 void RepoProject::appendUrl(QString *text) const
 {
-    text->append(fetch);
+    const int start = text->size();
+    text->resize(start + urlSize());
+    writeUrl(text->data() + start);
+}
+
+int RepoProject::urlSize() const
+{
+    return fetch.size() + (joinsDirectly(fetch) ? 0 : 1) + name.size();
+}
+
+void RepoProject::writeUrl(QChar *out) const
+{
+    out = std::copy(fetch.cbegin(), fetch.cend(), out);
     if (!joinsDirectly(fetch))
-        text->append(QLatin1Char('/'));
-    text->append(name);
+        *out++ = QLatin1Char('/');
+    std::copy(name.cbegin(), name.cend(), out);
 }
 
 QStringList RepoProject::splitGroups(const QString &value)

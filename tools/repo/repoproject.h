@@ -36,6 +36,9 @@ struct RepoProject
     // kept: a listing of thousands of projects writes it straight out.
     QString url() const;
     void appendUrl(QString *text) const;
+    // The same written at out, which has room for urlSize() characters.
+    int urlSize() const;
+    void writeUrl(QChar *out) const;
 
     // A groups value as manifests and `list -g` write it: names separated by
     // commas and/or blanks.
