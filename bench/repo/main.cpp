@@ -12,7 +12,8 @@
 //      project of 1,500 files (goal: at most 1.3);
 //   2. `repo list -a` over 5,000 projects against 50 projects (goal: at most
 //      2), and over 50 projects against the tool doing nothing, `repo help`
-//      (goal: at most 2).
+//      (goal: at most 2); over 20,000 and 50,000 projects against 50 (no
+//      goal: how the cost grows with the project count).
 // The tool runs installed in the workspace, as the program runs it, so its
 // checks against its own installation are part of every figure.
 // Run by hand: build/bench/repo/bench_repo [--quick] [--list | --sync]
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,7 @@ constexpr int kFileBytes = 4096;
 constexpr int kLargeProjectFiles = 1500;
 constexpr int kSmallListProjects = 50;
 constexpr int kLargeListProjects = 5000;
+constexpr int kHugeListProjects[] = {20000, 50000};
 constexpr double kSmallSyncGoal = 1.5;
 constexpr double kLargeSyncGoal = 1.3;
 constexpr double kListGrowthGoal = 2.0;
@@ -131,18 +134,21 @@ QString milliseconds(const Timings &timings)
     return QStringLiteral("median %1, processor %2").arg(spread(timings.wall, 1, unit), spread(timings.cpu, 1, unit));
 }
 
-// a and b were timed in the same rounds.
+// a and b were timed in the same rounds. A goal of 0 is none.
 void printRatio(QTextStream &out, const QString &what, const Timings &a, const Timings &b, double goal)
 {
     const double ratio = a.wallMedian() / b.wallMedian();
     QVector<double> rounds;
     for (int round = 0; round < std::min(a.wall.size(), b.wall.size()); ++round)
         rounds << a.wall.at(round) / b.wall.at(round);
-    out << QStringLiteral("%1: %2 (goal: at most %3) %4; by round %5; processor time %6\n")
+    const QString verdict = goal > 0 ? QStringLiteral(" (goal: at most %1) %2")
+                                           .arg(goal, 0, 'f', 1)
+                                           .arg(ratio <= goal ? "met" : "MISSED")
+                                     : QString();
+    out << QStringLiteral("%1: %2%3; by round %4; processor time %5\n")
                .arg(what)
                .arg(ratio, 0, 'f', 2)
-               .arg(goal, 0, 'f', 1)
-               .arg(ratio <= goal ? "met" : "MISSED")
+               .arg(verdict)
                .arg(spread(rounds, 2))
                .arg(a.cpuMedian() / b.cpuMedian(), 0, 'f', 2);
 }
@@ -253,10 +259,13 @@ std::unique_ptr<RepoFixture> listFixture(const QString &root, int count)
 bool timeList(QTextStream &out, int runs)
 {
     QTemporaryDir dir;
-    const auto small = listFixture(dir.filePath(QStringLiteral("small")), kSmallListProjects);
-    const auto large = listFixture(dir.filePath(QStringLiteral("large")), kLargeListProjects);
-    if (!small || !large)
-        return false;
+    // Every side: its project count and its fixture, the smallest first.
+    std::vector<std::pair<int, std::unique_ptr<RepoFixture>>> sides;
+    for (const int count : {kSmallListProjects, kLargeListProjects, kHugeListProjects[0], kHugeListProjects[1]}) {
+        sides.emplace_back(count, listFixture(dir.filePath(QStringLiteral("list%1").arg(count)), count));
+        if (!sides.back().second)
+            return false;
+    }
 
     const auto lines = [](const RepoFixture &fixture, int expected) {
         QByteArray output;
@@ -264,23 +273,25 @@ bool timeList(QTextStream &out, int runs)
             && output.count('\n') == expected;
     };
     Timings help;
-    Timings listSmall;
-    Timings listLarge;
+    QVector<Timings> listed(int(sides.size()));
     // Round 0 is untimed: it leaves every side as warm as the others.
     for (int round = 0; round <= runs; ++round) {
         Timings warmUp;
         const auto time = [&](Timings *timings) { return round == 0 ? &warmUp : timings; };
-        if (!timed(time(&help), [&] { return small->runTool({QStringLiteral("help")}) == 0; })
-            || !timed(time(&listSmall), [&] { return lines(*small, kSmallListProjects); })
-            || !timed(time(&listLarge), [&] { return lines(*large, kLargeListProjects); }))
-            return fail(QStringLiteral("repo help or repo list failed"));
+        if (!timed(time(&help), [&] { return sides.front().second->runTool({QStringLiteral("help")}) == 0; }))
+            return fail(QStringLiteral("repo help failed"));
+        for (int side = 0; side < int(sides.size()); ++side) {
+            if (!timed(time(&listed[side]), [&] { return lines(*sides.at(side).second, sides.at(side).first); }))
+                return fail(QStringLiteral("repo list failed"));
+        }
     }
     out << QStringLiteral("repo help (the tool doing nothing): %1 over %2 runs\n").arg(milliseconds(help)).arg(runs);
-    for (const auto &[count, times] : {std::pair{kSmallListProjects, &listSmall}, {kLargeListProjects, &listLarge}})
-        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(count).arg(milliseconds(*times));
-    printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(kLargeListProjects).arg(kSmallListProjects),
-               listLarge, listSmall, kListGrowthGoal);
-    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), listSmall, help,
+    for (int side = 0; side < int(sides.size()); ++side)
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(sides.at(side).first).arg(milliseconds(listed.at(side)));
+    for (int side = 1; side < int(sides.size()); ++side)
+        printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(sides.at(side).first).arg(kSmallListProjects),
+                   listed.at(side), listed.first(), sides.at(side).first == kLargeListProjects ? kListGrowthGoal : 0);
+    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), listed.first(), help,
                kListStartGoal);
     return true;
 }
