@@ -574,49 +574,39 @@ private slots:
             QVERIFY2(parsed.errorString().contains(QStringLiteral("16 MiB")), qPrintable(parsed.errorString()));
     }
 
+    // Names and checkout paths: the same checks, and no checkout goes into a
+    // hidden folder (.ssh, .config/autostart), which no real manifest puts
+    // one in. A name is not a place: "org/.github" is a repository like any
+    // other where its path is plain.
     void pathCheck_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("nested path") << "board-a/docs" << true;
-        QTest::newRow("blank and CJK") << "资料/example code" << true;
-        QTest::newRow("dots inside a name") << "lib..old/v1.2" << true;
-        QTest::newRow("trailing slash") << "a/b/" << true;
-        QTest::newRow("repo-like name deeper down") << "x/.repo" << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("drive letter") << "C:/Windows" << false;
-        QTest::newRow("double slash") << "a//b" << false;
-        QTest::newRow("dot component") << "./a" << false;
-        QTest::newRow(".repo in another case") << ".REPO/x" << false;
-        QTest::newRow("tab") << "a\tb" << false;
+        QTest::addColumn<bool>("safeName");
+        QTest::addColumn<bool>("safeCheckout");
+        QTest::newRow("nested path") << "board-a/docs" << true << true;
+        QTest::newRow("blank and CJK") << "资料/example code" << true << true;
+        QTest::newRow("dots inside a name") << "lib..old/v1.2" << true << true;
+        QTest::newRow("dots at the end of components") << "a./b." << true << true;
+        QTest::newRow("trailing slash") << "a/b/" << true << true;
+        QTest::newRow("repo-like name deeper down") << "x/.repo" << true << false;
+        QTest::newRow("hidden first component") << ".ssh" << true << false;
+        QTest::newRow("hidden component deeper down") << "a/.b/c" << true << false;
+        QTest::newRow("hidden last component with a trailing slash") << "a/.b/" << true << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("drive letter") << "C:/Windows" << false << false;
+        QTest::newRow("double slash") << "a//b" << false << false;
+        QTest::newRow("dot component") << "./a" << false << false;
+        QTest::newRow("dot-dot component") << "a/../b" << false << false;
+        QTest::newRow(".repo in another case") << ".REPO/x" << false << false;
+        QTest::newRow("tab") << "a\tb" << false << false;
     }
     void pathCheck()
     {
         QFETCH(QString, value);
-        QFETCH(bool, safe);
-        QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safe);
-    }
-
-    // Checkouts never go into a hidden folder (.ssh, .config/autostart): no
-    // real manifest puts one there. A name is not a place: "org/.github" is
-    // a repository like any other when its path is plain.
-    void checkoutPathCheck_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("nested path") << "board-a/docs" << true;
-        QTest::newRow("dots inside and at the end of components") << "a.b/c./lib..old" << true;
-        QTest::newRow("hidden first component") << ".ssh" << false;
-        QTest::newRow("hidden component deeper down") << "a/.b/c" << false;
-        QTest::newRow("hidden last component with a trailing slash") << "a/.b/" << false;
-        QTest::newRow("repo-like name deeper down") << "x/.repo" << false;
-        QTest::newRow("what a name is refused for") << "a/../b" << false;
-    }
-    void checkoutPathCheck()
-    {
-        QFETCH(QString, value);
-        QFETCH(bool, safe);
-        QCOMPARE(RepoPathCheck::checkoutPathProblem(value).isEmpty(), safe);
+        QFETCH(bool, safeName);
+        QFETCH(bool, safeCheckout);
+        QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safeName);
+        QCOMPARE(RepoPathCheck::checkoutPathProblem(value).isEmpty(), safeCheckout);
     }
 
     void hiddenNameWithAPlainPathIsAccepted()
