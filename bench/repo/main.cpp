@@ -256,43 +256,67 @@ std::unique_ptr<RepoFixture> listFixture(const QString &root, int count)
     return fixture;
 }
 
-bool timeList(QTextStream &out, int runs)
+// Times one list -a of each fixture in every round, all in turn, and before
+// them `repo help` when help is given.
+bool timeListRounds(const std::vector<const RepoFixture *> &fixtures, const std::vector<int> &counts, int runs,
+                    QVector<Timings> *listed, Timings *help)
 {
-    QTemporaryDir dir;
-    // Every side: its project count and its fixture, the smallest first.
-    std::vector<std::pair<int, std::unique_ptr<RepoFixture>>> sides;
-    for (const int count : {kSmallListProjects, kLargeListProjects, kHugeListProjects[0], kHugeListProjects[1]}) {
-        sides.emplace_back(count, listFixture(dir.filePath(QStringLiteral("list%1").arg(count)), count));
-        if (!sides.back().second)
-            return false;
-    }
-
     const auto lines = [](const RepoFixture &fixture, int expected) {
         QByteArray output;
         return fixture.runTool({QStringLiteral("list"), QStringLiteral("-a")}, &output) == 0
             && output.count('\n') == expected;
     };
-    Timings help;
-    QVector<Timings> listed(int(sides.size()));
+    listed->fill(Timings(), int(fixtures.size()));
     // Round 0 is untimed: it leaves every side as warm as the others.
     for (int round = 0; round <= runs; ++round) {
         Timings warmUp;
         const auto time = [&](Timings *timings) { return round == 0 ? &warmUp : timings; };
-        if (!timed(time(&help), [&] { return sides.front().second->runTool({QStringLiteral("help")}) == 0; }))
+        if (help && !timed(time(help), [&] { return fixtures.front()->runTool({QStringLiteral("help")}) == 0; }))
             return fail(QStringLiteral("repo help failed"));
-        for (int side = 0; side < int(sides.size()); ++side) {
-            if (!timed(time(&listed[side]), [&] { return lines(*sides.at(side).second, sides.at(side).first); }))
+        for (size_t side = 0; side < fixtures.size(); ++side) {
+            if (!timed(time(&(*listed)[int(side)]), [&] { return lines(*fixtures.at(side), counts.at(side)); }))
                 return fail(QStringLiteral("repo list failed"));
         }
     }
+    return true;
+}
+
+bool timeList(QTextStream &out, int runs)
+{
+    QTemporaryDir dir;
+    const std::vector<int> counts{kSmallListProjects, kLargeListProjects, kHugeListProjects[0], kHugeListProjects[1]};
+    std::vector<std::unique_ptr<RepoFixture>> fixtures;
+    for (const int count : counts) {
+        fixtures.push_back(listFixture(dir.filePath(QStringLiteral("list%1").arg(count)), count));
+        if (!fixtures.back())
+            return false;
+    }
+    const RepoFixture *small = fixtures.at(0).get();
+
+    // The goals' sides alone in their rounds: the large listings would
+    // change what the small one costs beside them.
+    Timings help;
+    QVector<Timings> goalSides;
+    if (!timeListRounds({small, fixtures.at(1).get()}, {counts.at(0), counts.at(1)}, runs, &goalSides, &help))
+        return false;
     out << QStringLiteral("repo help (the tool doing nothing): %1 over %2 runs\n").arg(milliseconds(help)).arg(runs);
-    for (int side = 0; side < int(sides.size()); ++side)
-        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(sides.at(side).first).arg(milliseconds(listed.at(side)));
-    for (int side = 1; side < int(sides.size()); ++side)
-        printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(sides.at(side).first).arg(kSmallListProjects),
-                   listed.at(side), listed.first(), sides.at(side).first == kLargeListProjects ? kListGrowthGoal : 0);
-    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), listed.first(), help,
+    for (int side = 0; side < 2; ++side)
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(counts.at(side)).arg(milliseconds(goalSides.at(side)));
+    printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(kLargeListProjects).arg(kSmallListProjects),
+               goalSides.at(1), goalSides.at(0), kListGrowthGoal);
+    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), goalSides.at(0), help,
                kListStartGoal);
+
+    // How the cost grows further, in rounds of their own with the small one.
+    QVector<Timings> growthSides;
+    if (!timeListRounds({small, fixtures.at(2).get(), fixtures.at(3).get()}, {counts.at(0), counts.at(2), counts.at(3)},
+                        runs, &growthSides, nullptr))
+        return false;
+    for (int side = 1; side < growthSides.size(); ++side) {
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(counts.at(side + 1)).arg(milliseconds(growthSides.at(side)));
+        printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(counts.at(side + 1)).arg(kSmallListProjects),
+                   growthSides.at(side), growthSides.at(0), 0);
+    }
     return true;
 }
 
