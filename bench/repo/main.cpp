@@ -12,7 +12,8 @@
 //      project of 1,500 files (goal: at most 1.3);
 //   2. `repo list -a` over 5,000 projects against 50 projects (goal: at most
 //      2), and over 50 projects against the tool doing nothing, `repo help`
-//      (goal: at most 2).
+//      (goal: at most 2); over 20,000 and 50,000 projects against 50 (no
+//      goal: how the cost grows with the project count).
 // The tool runs installed in the workspace, as the program runs it, so its
 // checks against its own installation are part of every figure.
 // Run by hand: build/bench/repo/bench_repo [--quick] [--list | --sync]
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,7 @@ constexpr int kFileBytes = 4096;
 constexpr int kLargeProjectFiles = 1500;
 constexpr int kSmallListProjects = 50;
 constexpr int kLargeListProjects = 5000;
+constexpr int kHugeListProjects[] = {20000, 50000};
 constexpr double kSmallSyncGoal = 1.5;
 constexpr double kLargeSyncGoal = 1.3;
 constexpr double kListGrowthGoal = 2.0;
@@ -131,18 +134,21 @@ QString milliseconds(const Timings &timings)
     return QStringLiteral("median %1, processor %2").arg(spread(timings.wall, 1, unit), spread(timings.cpu, 1, unit));
 }
 
-// a and b were timed in the same rounds.
+// a and b were timed in the same rounds. A goal of 0 is none.
 void printRatio(QTextStream &out, const QString &what, const Timings &a, const Timings &b, double goal)
 {
     const double ratio = a.wallMedian() / b.wallMedian();
     QVector<double> rounds;
     for (int round = 0; round < std::min(a.wall.size(), b.wall.size()); ++round)
         rounds << a.wall.at(round) / b.wall.at(round);
-    out << QStringLiteral("%1: %2 (goal: at most %3) %4; by round %5; processor time %6\n")
+    const QString verdict = goal > 0 ? QStringLiteral(" (goal: at most %1) %2")
+                                           .arg(goal, 0, 'f', 1)
+                                           .arg(ratio <= goal ? "met" : "MISSED")
+                                     : QString();
+    out << QStringLiteral("%1: %2%3; by round %4; processor time %5\n")
                .arg(what)
                .arg(ratio, 0, 'f', 2)
-               .arg(goal, 0, 'f', 1)
-               .arg(ratio <= goal ? "met" : "MISSED")
+               .arg(verdict)
                .arg(spread(rounds, 2))
                .arg(a.cpuMedian() / b.cpuMedian(), 0, 'f', 2);
 }
@@ -250,38 +256,67 @@ std::unique_ptr<RepoFixture> listFixture(const QString &root, int count)
     return fixture;
 }
 
-bool timeList(QTextStream &out, int runs)
+// Times one list -a of each fixture in every round, all in turn, and before
+// them `repo help` when help is given.
+bool timeListRounds(const std::vector<const RepoFixture *> &fixtures, const std::vector<int> &counts, int runs,
+                    QVector<Timings> *listed, Timings *help)
 {
-    QTemporaryDir dir;
-    const auto small = listFixture(dir.filePath(QStringLiteral("small")), kSmallListProjects);
-    const auto large = listFixture(dir.filePath(QStringLiteral("large")), kLargeListProjects);
-    if (!small || !large)
-        return false;
-
     const auto lines = [](const RepoFixture &fixture, int expected) {
         QByteArray output;
         return fixture.runTool({QStringLiteral("list"), QStringLiteral("-a")}, &output) == 0
             && output.count('\n') == expected;
     };
-    Timings help;
-    Timings listSmall;
-    Timings listLarge;
+    listed->fill(Timings(), int(fixtures.size()));
     // Round 0 is untimed: it leaves every side as warm as the others.
     for (int round = 0; round <= runs; ++round) {
         Timings warmUp;
         const auto time = [&](Timings *timings) { return round == 0 ? &warmUp : timings; };
-        if (!timed(time(&help), [&] { return small->runTool({QStringLiteral("help")}) == 0; })
-            || !timed(time(&listSmall), [&] { return lines(*small, kSmallListProjects); })
-            || !timed(time(&listLarge), [&] { return lines(*large, kLargeListProjects); }))
-            return fail(QStringLiteral("repo help or repo list failed"));
+        if (help && !timed(time(help), [&] { return fixtures.front()->runTool({QStringLiteral("help")}) == 0; }))
+            return fail(QStringLiteral("repo help failed"));
+        for (size_t side = 0; side < fixtures.size(); ++side) {
+            if (!timed(time(&(*listed)[int(side)]), [&] { return lines(*fixtures.at(side), counts.at(side)); }))
+                return fail(QStringLiteral("repo list failed"));
+        }
     }
+    return true;
+}
+
+bool timeList(QTextStream &out, int runs)
+{
+    QTemporaryDir dir;
+    const std::vector<int> counts{kSmallListProjects, kLargeListProjects, kHugeListProjects[0], kHugeListProjects[1]};
+    std::vector<std::unique_ptr<RepoFixture>> fixtures;
+    for (const int count : counts) {
+        fixtures.push_back(listFixture(dir.filePath(QStringLiteral("list%1").arg(count)), count));
+        if (!fixtures.back())
+            return false;
+    }
+    const RepoFixture *small = fixtures.at(0).get();
+
+    // The goals' sides alone in their rounds: the large listings would
+    // change what the small one costs beside them.
+    Timings help;
+    QVector<Timings> goalSides;
+    if (!timeListRounds({small, fixtures.at(1).get()}, {counts.at(0), counts.at(1)}, runs, &goalSides, &help))
+        return false;
     out << QStringLiteral("repo help (the tool doing nothing): %1 over %2 runs\n").arg(milliseconds(help)).arg(runs);
-    for (const auto &[count, times] : {std::pair{kSmallListProjects, &listSmall}, {kLargeListProjects, &listLarge}})
-        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(count).arg(milliseconds(*times));
+    for (int side = 0; side < 2; ++side)
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(counts.at(side)).arg(milliseconds(goalSides.at(side)));
     printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(kLargeListProjects).arg(kSmallListProjects),
-               listLarge, listSmall, kListGrowthGoal);
-    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), listSmall, help,
+               goalSides.at(1), goalSides.at(0), kListGrowthGoal);
+    printRatio(out, QStringLiteral("list %1 projects / help").arg(kSmallListProjects), goalSides.at(0), help,
                kListStartGoal);
+
+    // How the cost grows further, in rounds of their own with the small one.
+    QVector<Timings> growthSides;
+    if (!timeListRounds({small, fixtures.at(2).get(), fixtures.at(3).get()}, {counts.at(0), counts.at(2), counts.at(3)},
+                        runs, &growthSides, nullptr))
+        return false;
+    for (int side = 1; side < growthSides.size(); ++side) {
+        out << QStringLiteral("repo list -a over %1 projects: %2\n").arg(counts.at(side + 1)).arg(milliseconds(growthSides.at(side)));
+        printRatio(out, QStringLiteral("list %1 / list %2 projects").arg(counts.at(side + 1)).arg(kSmallListProjects),
+                   growthSides.at(side), growthSides.at(0), 0);
+    }
     return true;
 }
 

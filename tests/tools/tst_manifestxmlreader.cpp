@@ -71,6 +71,12 @@ private slots:
             << QByteArray("<manifest><project name=\"a\"/></manifest><broken");
         QTest::newRow("other root name") << QByteArray("<html><body/></html>");
         QTest::newRow("four-byte characters") << QByteArray("<manifest><project name=\"\xf0\x9f\x98\x80\"/></manifest>");
+        // U+FEFF is a character like any other inside a document.
+        QTest::newRow("value starting with U+FEFF")
+            << QByteArray("<manifest><project name=\"\xef\xbb\xbf" "a\" path=\"\xef\xbb\xbf\xef\xbb\xbf" "b\"/></manifest>");
+        QTest::newRow("value starting with U+FEFF as a reference")
+            << QByteArray("<manifest><project name=\"&#xFEFF;a\" path=\"&#65279;\xef\xbb\xbf" "b\"/></manifest>");
+        QTest::newRow("value of U+FEFF alone") << QByteArray("<manifest><project name=\"\xef\xbb\xbf\"/></manifest>");
     }
     void plainFormReadsAsTheFullReader()
     {

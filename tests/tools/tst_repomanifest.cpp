@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
+#include <sys/stat.h>
+
 using Files = QMap<QString, QByteArray>;
 Q_DECLARE_METATYPE(Files)
 
@@ -103,6 +107,41 @@ private slots:
         QCOMPARE(resolveFetchUrl(manifestUrl, fetch), expected);
     }
 
+    // Local fetch addresses (file://, a path) only in a manifest that came
+    // from a local address itself; relative ones resolve to the manifest's.
+    void localAddresses_data()
+    {
+        QTest::addColumn<QString>("manifestUrl");
+        QTest::addColumn<QString>("fetch");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https manifest, file address") << "https://h/a/m" << "file:///srv/git" << false;
+        QTest::newRow("https manifest, absolute path") << "https://h/a/m" << "/srv/git" << false;
+        QTest::newRow("git manifest, file scheme in capitals") << "git://127.0.0.1:9418/m" << "FILE:///srv" << false;
+        QTest::newRow("scp-like manifest, file address") << "git@h:a/m.git" << "file:///srv" << false;
+        QTest::newRow("https manifest, relative") << "https://h/a/m" << "../x" << true;
+        QTest::newRow("https manifest, dot-dot") << "https://h/a/m" << ".." << true;
+        QTest::newRow("https manifest, another host") << "https://h/a/m" << "https://other/x" << true;
+        QTest::newRow("https manifest, scp-like") << "https://h/a/m" << "git@h:org" << true;
+        QTest::newRow("file manifest, file address") << "file:///r/m" << "file:///srv/git" << true;
+        QTest::newRow("path manifest, absolute path") << "/r/m" << "/srv/git" << true;
+        QTest::newRow("file manifest, network address") << "file:///r/m" << "https://h/x" << true;
+    }
+    void localAddresses()
+    {
+        QFETCH(QString, manifestUrl);
+        QFETCH(QString, fetch);
+        QFETCH(bool, accepted);
+        // The local remote is declared for every row, used only by "b".
+        const QByteArray xml = manifest("<project name=\"a\"/><project name=\"b\" remote=\"other\"/>",
+                                        "<remote name=\"origin\" fetch=\"..\"/><remote name=\"unused\" "
+                                        "fetch=\"file:///unused\"/><remote name=\"other\" fetch=\""
+                                            + fetch.toUtf8() + "\"/>");
+        RepoManifest parsed;
+        QCOMPARE(parsed.parse(xml, manifestUrl), accepted);
+        if (!accepted)
+            QVERIFY2(parsed.errorString().contains(QStringLiteral("local address")), qPrintable(parsed.errorString()));
+    }
+
     void parseResolvesEveryValue()
     {
         const QByteArray xml = manifest(
@@ -133,6 +172,30 @@ private slots:
         QVERIFY(parsed.find(QStringLiteral("SDK")).isEmpty());
     }
 
+    // A value read by the scanner and one read by the full reader (which
+    // takes every file holding CDATA) are the same value.
+    void byteOrderMarkStartingAValueIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("extra");
+        const QByteArray cdata = "<notice><![CDATA[see <board>]]></notice>";
+        QTest::newRow("raw") << QByteArray("\xef\xbb\xbf" "board") << QByteArray();
+        QTest::newRow("raw, beside CDATA") << QByteArray("\xef\xbb\xbf" "board") << cdata;
+        QTest::newRow("as a reference") << QByteArray("&#xFEFF;board") << QByteArray();
+        QTest::newRow("as a reference, beside CDATA") << QByteArray("&#xFEFF;board") << cdata;
+    }
+    void byteOrderMarkStartingAValueIsKept()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, extra);
+        RepoManifest parsed;
+        QVERIFY2(parsed.parse(manifest("<project name=\"" + name + "\"/>" + extra), QStringLiteral("file:///r/m")),
+                 qPrintable(parsed.errorString()));
+        QCOMPARE(parsed.projects().size(), 1);
+        QCOMPARE(parsed.projects().first().name, QString(QChar(0xfeff)) + QStringLiteral("board"));
+        QCOMPARE(parsed.projects().first().path, parsed.projects().first().name);
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("xml");
@@ -144,6 +207,9 @@ private slots:
         QTest::newRow("dot-dot in the name") << project("name=\"../outside\" path=\"in\"");
         QTest::newRow("path into .repo") << project("name=\"a\" path=\".repo/manifests\"");
         QTest::newRow("path into a .git directory") << project("name=\"a\" path=\"b/.git/hooks\"");
+        QTest::newRow("path in a hidden folder") << project("name=\"a\" path=\".config/autostart\"");
+        QTest::newRow("path that is a hidden folder") << project("name=\"a\" path=\"keys/.ssh/\"");
+        QTest::newRow("name in a hidden folder, checked out at its name") << project("name=\"a/.b\"");
         QTest::newRow("path starting with a dash") << project("name=\"a\" path=\"-c\"");
         QTest::newRow("name starting with a dash") << project("name=\"--upload-pack=x\"");
         QTest::newRow("backslash") << project("name=\"a\" path=\"x\\..\\y\"");
@@ -252,17 +318,17 @@ private slots:
             << Files{}
             << manifest("<project name=\"a\" remote=\"hub\" revision=\"master\"/><project name=\"b\" remote=\"hub\"/>",
                         twoRemotes);
-        QTest::newRow("local manifests after the main one, by file name, in group local:NAME")
+        QTest::newRow("local manifests after the main one, by file name, in group local::NAME")
             << Files{{"default.xml", manifest("<project name=\"a\"/><project name=\"b\"/>")}}
             << Files{{"9-more.xml", doc("<project name=\"b\" path=\"b-again\"/>")},
                      {"10-extra.xml", doc("<remove-project name=\"b\"/><project name=\"e\"/>")},
                      {"notes.txt", "<not a manifest"}}
-            << manifest("<project name=\"a\"/><project name=\"e\" groups=\"local:10-extra\"/>"
-                        "<project name=\"b\" path=\"b-again\" groups=\"local:9-more\"/>");
+            << manifest("<project name=\"a\"/><project name=\"e\" groups=\"local::10-extra\"/>"
+                        "<project name=\"b\" path=\"b-again\" groups=\"local::9-more\"/>");
         QTest::newRow("a local manifest's include is read from the manifest checkout")
             << Files{{"default.xml", manifest("<project name=\"a\"/>")}, {"extra/x.xml", doc("<project name=\"f\"/>")}}
             << Files{{"x.xml", doc("<include name=\"extra/x.xml\" groups=\"more\"/>")}}
-            << manifest("<project name=\"a\"/><project name=\"f\" groups=\"more,local:x\"/>");
+            << manifest("<project name=\"a\"/><project name=\"f\" groups=\"more,local::x\"/>");
         QTest::newRow("copyfile and linkfile are kept for the warning, also from an extension")
             << Files{{"default.xml",
                       manifest("<project name=\"a\"><copyfile src=\"s\" dest=\"d\"/><linkfile src=\"l\" dest=\"t\"/>"
@@ -280,6 +346,16 @@ private slots:
                                "<superproject name=\"super\"/><contactinfo bugurl=\"https://h/bugs\"/>"
                                "<vendor-note text=\"x\"/>")}}
             << Files{} << manifest("<project name=\"a\"/>");
+        // Release files that each declare the remote they use, read together.
+        QTest::newRow("a remote declared again alike is the same remote")
+            << Files{{"default.xml", manifest("<project name=\"a\"/><include name=\"robotics.xml\"/>", twoRemotes)},
+                     {"robotics.xml", doc("<remote revision=\"develop\" fetch=\"https://hub.example/x\" name=\"hub\"/>"
+                                          "<project name=\"b\" remote=\"hub\"/>")}}
+            << Files{{"x.xml", doc("<remote name=\"hub\" fetch=\"https://hub.example/x\" revision=\"develop\"/>"
+                                   "<project name=\"c\" remote=\"hub\"/>")}}
+            << manifest("<project name=\"a\"/><project name=\"b\" remote=\"hub\"/>"
+                        "<project name=\"c\" remote=\"hub\" groups=\"local::x\"/>",
+                        twoRemotes);
         QTest::newRow("a file the scanner leaves to the full reader after an include")
             << Files{{"default.xml", manifest("<include name=\"a.xml\"/><remove-project name=\"p\"/>"
                                               "<notice><![CDATA[<x>]]></notice><project name=\"p\" path=\"q\"/>")},
@@ -374,6 +450,17 @@ private slots:
         QTest::newRow("extended to an undeclared remote")
             << main("<project name=\"a\"/><extend-project name=\"a\" remote=\"nowhere\"/>") << Files{}
             << "names no declared remote";
+        QTest::newRow("a remote declared again differently, in an included file")
+            << Files{{"default.xml", manifest("<include name=\"a.xml\"/>",
+                                              "<remote name=\"origin\" fetch=\".\"/><remote name=\"hub\" fetch=\"https://h/x\"/>")},
+                     {"a.xml", doc("<remote name=\"hub\" fetch=\"https://h/mirror\"/>")}}
+            << Files{}
+            << "remote \"hub\" is declared twice, differently: <remote name=\"hub\" fetch=\"https://h/x\"> in the "
+               "main manifest, then <remote name=\"hub\" fetch=\"https://h/mirror\"> (in a.xml)";
+        QTest::newRow("a remote declared again with another revision, in a local manifest")
+            << main("") << Files{{"x.xml", doc("<remote name=\"origin\" fetch=\".\" revision=\"v2\"/>")}}
+            << "<remote name=\"origin\" fetch=\".\"> in the main manifest, then <remote name=\"origin\" fetch=\".\" "
+               "revision=\"v2\"> (in local manifest x.xml)";
         QTest::newRow("local manifest project climbing out")
             << main("") << Files{{"x.xml", doc("<project name=\"a\" path=\"/tmp/x\"/>")}} << "path \"/tmp/x\"";
     }
@@ -433,17 +520,24 @@ private slots:
             QVERIFY2(parsed.errorString().contains(why), qPrintable(parsed.errorString()));
     }
 
-    // Tens of megabytes would be read whole, at every `list`.
+    // Tens of megabytes would be read whole, at every `list`. A pipe claims
+    // no size at all: it is read to its end, as a file that grows while it
+    // is read, and refused all the same.
     void loadLimitsTheSize_data()
     {
         QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("pipe");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("at the limit") << RepoManifest::kMaxFileSize << true;
-        QTest::newRow("one byte over") << RepoManifest::kMaxFileSize + 1 << false;
+        QTest::newRow("at the limit") << RepoManifest::kMaxFileSize << false << true;
+        QTest::newRow("one byte over") << RepoManifest::kMaxFileSize + 1 << false << false;
+        QTest::newRow("at the limit, from a pipe") << RepoManifest::kMaxFileSize << true << true;
+        QTest::newRow("one byte over, from a pipe") << RepoManifest::kMaxFileSize + 1 << true << false;
+        QTest::newRow("small, from a pipe") << qint64(200) << true << true;
     }
     void loadLimitsTheSize()
     {
         QFETCH(qint64, size);
+        QFETCH(bool, pipe);
         QFETCH(bool, accepted);
         QByteArray xml = manifest("<project name=\"a\"/><!--");
         const QByteArray end = "-->\n</manifest>\n";
@@ -451,40 +545,77 @@ private slots:
         xml += QByteArray(int(size - xml.size() - end.size()), ' ') + end;
         QCOMPARE(qint64(xml.size()), size);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("default.xml")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(xml), size);
-        file.close();
+        const QString path = dir.filePath(QStringLiteral("default.xml"));
+        std::thread writer;
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            // Every byte is written before the pipe is closed, and the reader
+            // takes every byte before it decides: the writer never blocks on
+            // a reader that has gone.
+            writer = std::thread([path, xml] {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                    file.write(xml);
+            });
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(xml), size);
+        }
 
         RepoManifest parsed;
-        QCOMPARE(parsed.load(file.fileName(), QStringLiteral("file:///r/m")), accepted);
+        const bool loaded = parsed.load(path, QStringLiteral("file:///r/m"));
+        if (writer.joinable())
+            writer.join();
+        QCOMPARE(loaded, accepted);
         if (accepted)
             QCOMPARE(parsed.projects().size(), 1);
         else
             QVERIFY2(parsed.errorString().contains(QStringLiteral("16 MiB")), qPrintable(parsed.errorString()));
     }
 
+    // Names and checkout paths: the same checks, and no checkout goes into a
+    // hidden folder (.ssh, .config/autostart), which no real manifest puts
+    // one in. A name is not a place: "org/.github" is a repository like any
+    // other where its path is plain.
     void pathCheck_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("nested path") << "board-a/docs" << true;
-        QTest::newRow("blank and CJK") << "资料/example code" << true;
-        QTest::newRow("dots inside a name") << "lib..old/v1.2" << true;
-        QTest::newRow("trailing slash") << "a/b/" << true;
-        QTest::newRow("repo-like name deeper down") << "x/.repo" << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("drive letter") << "C:/Windows" << false;
-        QTest::newRow("double slash") << "a//b" << false;
-        QTest::newRow("dot component") << "./a" << false;
-        QTest::newRow(".repo in another case") << ".REPO/x" << false;
-        QTest::newRow("tab") << "a\tb" << false;
+        QTest::addColumn<bool>("safeName");
+        QTest::addColumn<bool>("safeCheckout");
+        QTest::newRow("nested path") << "board-a/docs" << true << true;
+        QTest::newRow("blank and CJK") << "资料/example code" << true << true;
+        QTest::newRow("dots inside a name") << "lib..old/v1.2" << true << true;
+        QTest::newRow("dots at the end of components") << "a./b." << true << true;
+        QTest::newRow("trailing slash") << "a/b/" << true << true;
+        QTest::newRow("repo-like name deeper down") << "x/.repo" << true << false;
+        QTest::newRow("hidden first component") << ".ssh" << true << false;
+        QTest::newRow("hidden component deeper down") << "a/.b/c" << true << false;
+        QTest::newRow("hidden last component with a trailing slash") << "a/.b/" << true << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("drive letter") << "C:/Windows" << false << false;
+        QTest::newRow("double slash") << "a//b" << false << false;
+        QTest::newRow("dot component") << "./a" << false << false;
+        QTest::newRow("dot-dot component") << "a/../b" << false << false;
+        QTest::newRow(".repo in another case") << ".REPO/x" << false << false;
+        QTest::newRow("tab") << "a\tb" << false << false;
     }
     void pathCheck()
     {
         QFETCH(QString, value);
-        QFETCH(bool, safe);
-        QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safe);
+        QFETCH(bool, safeName);
+        QFETCH(bool, safeCheckout);
+        QCOMPARE(RepoPathCheck::projectPathProblem(value).isEmpty(), safeName);
+        QCOMPARE(RepoPathCheck::checkoutPathProblem(value).isEmpty(), safeCheckout);
+    }
+
+    void hiddenNameWithAPlainPathIsAccepted()
+    {
+        RepoManifest parsed;
+        QVERIFY2(parsed.parse(manifest("<project name=\"org/.github\" path=\"org/github\"/>"),
+                              QStringLiteral("file:///r/m")),
+                 qPrintable(parsed.errorString()));
+        QCOMPARE(parsed.projects().size(), 1);
     }
 
     void installationProblem_data()
@@ -528,6 +659,14 @@ private slots:
         QTest::newRow("no match") << QStringList() << QStringList{"sdk"} << false;
         QTest::newRow("invalid expression matched as text") << QStringList() << QStringList{"a/d("} << false;
         QTest::newRow("group and pattern both needed") << QStringList{"board-b"} << QStringList{"docs"} << false;
+        QTest::newRow("implicit path group") << QStringList{"path:boards/a docs"} << QStringList() << true;
+        QTest::newRow("implicit name group of another project") << QStringList{"name:board-a"} << QStringList() << false;
+        QTest::newRow("a leading dash excludes the group") << QStringList{"default,-docs"} << QStringList() << false;
+        QTest::newRow("excluding a group the project lacks") << QStringList{"default,-board-b"} << QStringList() << true;
+        QTest::newRow("the last entry that concerns the project decides")
+            << QStringList{"-docs,board-a"} << QStringList() << true;
+        QTest::newRow("excluded in a later -g value") << QStringList{"all", "-board-a"} << QStringList() << false;
+        QTest::newRow("exclusions alone match nothing") << QStringList{"-board-b"} << QStringList() << false;
     }
     void listFilter()
     {

@@ -390,6 +390,9 @@ private slots:
                               line("common/sdk", "common/sdk")}));
         QCOMPARE(run({"list", "-a", "-g", "tools"}), QStringList({line("tools/flasher", "tools/flasher")}));
         QCOMPARE(run({"list", "-a", "-g", "no-such-group"}), QStringList());
+        // A leading "-" leaves that group's projects out (common/sdk is in board-a too).
+        QCOMPARE(run({"list", "-a", "-g", "default,-board-a"}),
+                 QStringList({line("board-b/docs", "board-b/docs"), line("tools/flasher", "tools/flasher")}));
         QCOMPARE(run({"list", "-a"}).size(), RepoFixture::standardProjects().size());
     }
 
@@ -481,7 +484,7 @@ private slots:
                                           {"-a", "-g", "board-a"},
                                           {"-a", "-g", "boards"},
                                           {"-a", "-g", "extra"},
-                                          {"-a", "-g", "local:mine"},
+                                          {"-a", "-g", "local::mine"},
                                           {"-a", "-r", "docs"}};
         QList<QStringList> read;
         for (const QStringList &arguments : listings)
@@ -489,6 +492,7 @@ private slots:
         QCOMPARE(read.first(), QStringList({line("board-a/examples", "board-a/example code"),
                                             line("board-b/docs", "board-b/docs"), line("common/sdk", "common/sdk"),
                                             line("board-a/docs", "mine/docs")}));
+        QCOMPARE(read.at(4), QStringList({line("board-a/docs", "mine/docs")}));
         run({"sync", "board-b/docs", "board-a/docs"});
         QCOMPARE(readFile(workspaceFile("mine/docs/README.md")), QByteArray("# board-a/docs\n"));
         QVERIFY(!QFileInfo::exists(workspaceFile("board-a/docs")));
@@ -498,7 +502,7 @@ private slots:
             head + "<project name=\"board-a/examples\" path=\"board-a/example code\" groups=\"board-a\"/>\n"
                    "<project name=\"board-b/docs\" groups=\"board-b,boards\"/>\n"
                    "<project name=\"common/sdk\" groups=\"common,boards,extra\"/>\n"
-                   "<project name=\"board-a/docs\" path=\"mine/docs\" groups=\"local:mine\"/>\n</manifest>\n");
+                   "<project name=\"board-a/docs\" path=\"mine/docs\" groups=\"local::mine\"/>\n</manifest>\n");
         QVERIFY(m_fixture->commitManifest());
         QVERIFY(QFile::remove(workspaceFile(".repo/local_manifests/mine.xml")));
         run({"sync", RepoFixture::kManifestName});
@@ -554,6 +558,10 @@ private slots:
         QTest::newRow("a project climbing out")
             << "local_manifests/x.xml" << QByteArray("<manifest><project name=\"common/sdk\" path=\"../out\"/></manifest>")
             << QByteArray("path \"../out\"");
+        QTest::newRow("a project in a hidden folder")
+            << "local_manifests/x.xml"
+            << QByteArray("<manifest><project name=\"common/sdk\" path=\".config/autostart\"/></manifest>")
+            << QByteArray("hidden");
         QTest::newRow("a removal matching nothing")
             << "local_manifests/x.xml" << QByteArray("<manifest><remove-project name=\"no/such\"/></manifest>")
             << QByteArray("matches no project");
@@ -974,6 +982,57 @@ private slots:
         QCOMPARE(readFile(workspaceFile("a/README.md")), QByteArray("# common/sdk\n"));
         QVERIFY(QFileInfo(workspaceFile("a/b")).isSymLink());
         QVERIFY(!QFileInfo::exists(workspaceFile(".repo/projects/a/b.git")));
+    }
+
+    // A manifest from the network may not have local repositories copied
+    // into the workspace; the same manifest from a local address may. A
+    // relative address resolves against the manifest's, over the network.
+    void networkManifestCannotNameLocalRepositories()
+    {
+        QByteArray xml = RepoFixture::manifestXml(m_fixture->projects());
+        xml.replace("</manifest>", "<remote name=\"disk\" fetch=\"" + m_fixture->projectUrl("tools").toUtf8()
+                                       + "\"/>\n<project name=\"flasher\" path=\"copied\" remote=\"disk\"/>\n"
+                                         "</manifest>");
+        m_fixture->setManifestXml(xml);
+        QVERIFY(m_fixture->commitManifest());
+        GitDaemon daemon;
+        QVERIFY2(daemon.start(m_fixture->remotePath(), QProcessEnvironment::systemEnvironment()),
+                 qPrintable(daemon.errorString()));
+        const QString networkUrl = daemon.address() + RepoFixture::kManifestName;
+        const QStringList initFromNetwork{"init", "-u", networkUrl, "-b", RepoFixture::kManifestBranch};
+
+        QByteArray errors = failingRun(initFromNetwork);
+        QVERIFY2(errors.contains("local address") && errors.contains(m_fixture->projectUrl("tools").toUtf8()),
+                 errors.constData());
+        QVERIFY(!QFileInfo::exists(workspaceFile(".repo")));
+
+        // From its local address: read and synced as before.
+        QVERIFY(m_fixture->initWorkspace());
+        QVERIFY(run({"list", "-a"}).contains("copied :,: flasher :,: " + m_fixture->projectUrl("tools/flasher")));
+        run({"sync", "flasher"});
+        QCOMPARE(readFile(workspaceFile("copied/README.md")), QByteArray("# tools/flasher\n"));
+
+        // A workspace whose manifest checkout now names a network address
+        // refuses the manifest at every command.
+        QVERIFY(gitSucceeds({"--git-dir=" + workspaceFile(".repo/manifests/.git"), "remote", "set-url", "origin",
+                             networkUrl}));
+        errors = failingRun({"list", "-a"});
+        QVERIFY2(errors.contains("local address"), errors.constData());
+        QVERIFY(failingRun({"sync", "board-a/docs"}).contains("local address"));
+        QVERIFY(!QFileInfo::exists(workspaceFile("board-a/docs")));
+
+        // Without the local remote, the network manifest works, its projects
+        // fetched from the daemon.
+        m_fixture->setManifestXml(RepoFixture::manifestXml(m_fixture->projects()));
+        QVERIFY(m_fixture->commitManifest());
+        const QString other = m_dir->path() + "/network-workspace";
+        QVERIFY(QDir().mkpath(other));
+        QCOMPARE(m_fixture->runTool(initFromNetwork, nullptr, nullptr, other), 0);
+        QByteArray output;
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-g", "tools"}, &output, nullptr, other), 0);
+        QCOMPARE(output, "tools/flasher :,: tools/flasher :,: " + daemon.address().toUtf8() + "tools/flasher\r\n");
+        QCOMPARE(m_fixture->runTool({"sync", "tools/flasher"}, nullptr, nullptr, other), 0);
+        QCOMPARE(readFile(other + "/tools/flasher/README.md"), QByteArray("# tools/flasher\n"));
     }
 
     // git may use the file, git, http(s) and ssh transports for a manifest's

@@ -90,6 +90,20 @@ void appendUtf8(QByteArray *bytes, uint c)
     }
 }
 
+// UTF-8 text of a value. QString::fromUtf8 drops a byte order mark at the
+// start as if the value were a file; inside a document U+FEFF is a character
+// like any other, and the full reader keeps it.
+QString utf8Value(const char *data, int size)
+{
+    constexpr int markSize = int(sizeof kUtf8Bom) - 1;
+    int marks = 0;
+    while (size - marks * markSize >= markSize && std::memcmp(data + marks * markSize, kUtf8Bom, markSize) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(data, size);
+    return QString(marks, QChar(0xfeff)) + QString::fromUtf8(data + marks * markSize, size - marks * markSize);
+}
+
 // The names every manifest repeats thousands of times share one string.
 QString sharedName(QLatin1String name)
 {
@@ -461,15 +475,15 @@ private:
 QString ManifestElementView::Attribute::value() const
 {
     if (literal)
-        return ascii ? QString::fromLatin1(data, size) : QString::fromUtf8(data, size);
-    return QString::fromUtf8(PlainScanner(data, data + size).decodedValue());
+        return ascii ? QString::fromLatin1(data, size) : utf8Value(data, size);
+    const QByteArray decoded = PlainScanner(data, data + size).decodedValue();
+    return utf8Value(decoded.constData(), decoded.size());
 }
 
-QString ManifestElementView::attribute(const char *attributeName) const
+QString ManifestElementView::attribute(QLatin1String attributeName) const
 {
-    const QLatin1String wanted(attributeName);
     for (const Attribute &candidate : attributes) {
-        if (candidate.name != wanted)
+        if (candidate.name != attributeName)
             continue;
         // Printable ASCII at both ends: nothing to trim (the usual case).
         const auto inner = [](char c) { return c > 0x20 && c < 0x7f; };
@@ -478,6 +492,16 @@ QString ManifestElementView::attribute(const char *attributeName) const
         return candidate.value().trimmed();
     }
     return QString();
+}
+
+std::optional<std::string_view> ManifestElementView::literalValue(QLatin1String attributeName) const
+{
+    for (const Attribute &candidate : attributes) {
+        if (candidate.name == attributeName)
+            return candidate.literal ? std::optional(std::string_view(candidate.data, size_t(candidate.size)))
+                                     : std::nullopt;
+    }
+    return std::string_view();
 }
 
 ManifestElement ManifestElementView::toElement() const
@@ -490,10 +514,10 @@ ManifestElement ManifestElementView::toElement() const
     return element;
 }
 
-QString ManifestElement::attribute(const char *attributeName) const
+QString ManifestElement::attribute(QLatin1String attributeName) const
 {
     for (const auto &[key, value] : attributes) {
-        if (key == QLatin1String(attributeName))
+        if (key == attributeName)
             return value.trimmed();
     }
     return QString();

@@ -5,6 +5,8 @@
 #include <QVarLengthArray>
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,12 @@ struct ManifestElement
 
     // The value of the first attribute called attributeName, blanks at both
     // ends removed; empty when there is none.
-    QString attribute(const char *attributeName) const;
+    QString attribute(QLatin1String attributeName) const;
+    template <int N>
+    QString attribute(const char (&attributeName)[N]) const
+    {
+        return attribute(QLatin1String(attributeName, N - 1));
+    }
 };
 
 // An element as the plain-form scanner reads it: names and values are views
@@ -44,8 +51,20 @@ struct ManifestElementView
     QLatin1String name;
     QVarLengthArray<Attribute, kUsualAttributes> attributes;
 
-    // As ManifestElement::attribute.
-    QString attribute(const char *attributeName) const;
+    // As ManifestElement::attribute (a manifest's thousands of projects each
+    // ask for several: the names' lengths are known when compiled).
+    QString attribute(QLatin1String attributeName) const;
+    template <int N>
+    QString attribute(const char (&attributeName)[N]) const
+    {
+        return attribute(QLatin1String(attributeName, N - 1));
+    }
+    // The value of the first attribute called attributeName as the document
+    // writes it, where that is its value (no reference, no blank that becomes
+    // a space): UTF-8, blanks at the ends kept, not copied (valid while the
+    // element is). Empty when there is none; nullopt when value() alone
+    // gives it.
+    std::optional<std::string_view> literalValue(QLatin1String attributeName) const;
     ManifestElement toElement() const;
 };
 

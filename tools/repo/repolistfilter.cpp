@@ -2,11 +2,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// Before a group of a `-g` list: the projects of that group are left out.
+constexpr QLatin1Char kExcludedGroupMark('-');
+
+} // namespace
+
 void RepoListFilter::setGroups(const QStringList &groups)
 {
     m_groups.clear();
-    for (const QString &value : groups)
-        m_groups << RepoProject::splitGroups(value);
+    for (const QString &value : groups) {
+        for (const QString &entry : RepoProject::splitGroups(value)) {
+            const bool excluded = entry.startsWith(kExcludedGroupMark);
+            m_groups.append({excluded ? entry.mid(1) : entry, excluded});
+        }
+    }
 }
 
 void RepoListFilter::setProjects(const QStringList &keys)
@@ -39,9 +50,12 @@ bool RepoListFilter::matches(const RepoProject &project) const
     if (!m_projects.isEmpty() && !m_projects.contains(project.name) && !m_projects.contains(project.path))
         return false;
     if (!m_groups.isEmpty()) {
-        const QStringList own = project.effectiveGroups();
-        if (std::none_of(m_groups.cbegin(), m_groups.cend(),
-                         [&own](const QString &group) { return own.contains(group); }))
+        bool selected = false;
+        for (const GroupEntry &entry : m_groups) {
+            if (selected == entry.excluded && project.hasGroup(entry.group))
+                selected = !entry.excluded;
+        }
+        if (!selected)
             return false;
     }
     if (!m_patterns.isEmpty()) {
@@ -57,15 +71,27 @@ bool RepoListFilter::matches(const RepoProject &project) const
 QString formatListLine(const RepoProject &project)
 {
     QString line;
-    line.reserve(project.path.size() + 2 * project.name.size() + project.fetch.size() + 1
-                 + 2 * int(sizeof kListFieldSeparator - 1));
     appendListLine(project, &line);
     return line;
 }
 
 void appendListLine(const RepoProject &project, QString *text)
 {
+    // Sized once and filled in place: `list` writes thousands of lines, and
+    // six appends cost more than the copying.
     const QLatin1String separator(kListFieldSeparator);
-    text->append(project.path).append(separator).append(project.name).append(separator);
-    project.appendUrl(text);
+    const int start = text->size();
+    const int urlSize = project.urlSize();
+    text->resize(start + project.path.size() + separator.size() + project.name.size() + separator.size() + urlSize);
+    QChar *out = text->data() + start;
+    const auto put = [&out](QStringView part) { out = std::copy(part.cbegin(), part.cend(), out); };
+    const auto putSeparator = [&out, separator] {
+        for (const char c : separator)
+            *out++ = QLatin1Char(c);
+    };
+    put(project.path);
+    putSeparator();
+    put(project.name);
+    putSeparator();
+    project.writeUrl(out);
 }

@@ -10,8 +10,12 @@
 class RepoListFilter
 {
 public:
-    // groups: any of them must be one of the project's effective groups
-    // (values may hold several groups separated by commas or blanks).
+    // groups: group lists as `-g` gives them (each value may hold several
+    // groups separated by commas or blanks), read in order as one list. A
+    // project matches when the last entry that concerns it is a group it has
+    // (RepoProject::hasGroup); an entry "-NAME" excludes the projects that
+    // have NAME ("default,-darwin": every default project but the darwin
+    // ones). A list of exclusions alone matches nothing, as the format has it.
     void setGroups(const QStringList &groups);
     // keys: project names or paths, exact; empty means every project.
     void setProjects(const QStringList &keys);
@@ -25,7 +29,12 @@ public:
     static QRegularExpression patternFor(const QString &text);
 
 private:
-    QStringList m_groups;
+    struct GroupEntry
+    {
+        QString group;
+        bool excluded = false;
+    };
+    QVector<GroupEntry> m_groups;
     QStringList m_projects;
     QVector<QRegularExpression> m_patterns;
 };

@@ -1,5 +1,6 @@
 #include "repomanifest.h"
 
+#include "fileops.h"
 #include "manifestxmlreader.h"
 #include "repolistfilter.h"
 #include "repopathcheck.h"
@@ -13,10 +14,15 @@
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +31,18 @@ struct Remote
     QString fetch;
     QString revision;
     QString resolvedFetch; // filled on first use: every project of the remote shares it
+    // What the declaration says (kRemoteAttributes), as it was written and
+    // where: a second declaration of the name must say the same.
+    QStringList meaning;
+    QString declaration;
+    bool separatorAcrossName = false; // separatorMayJoinName(resolvedFetch)
 };
+
+// Every attribute of <remote> that the format defines. Release files that are
+// read together (a base file and a board's) often each declare the remote
+// they use: a second declaration that gives all of them alike is the same
+// remote.
+constexpr const char *kRemoteAttributes[] = {"name", "alias", "fetch", "pushurl", "review", "revision"};
 
 // Whether text holds the separator of `list` lines; most texts lack its comma.
 bool holdsListSeparator(const QString &text)
@@ -34,16 +51,15 @@ bool holdsListSeparator(const QString &text)
     return text.contains(QLatin1Char(',')) && separator.indexIn(text) >= 0;
 }
 
-// What of a project's address the separator test needs beyond its name: the
-// whole address when the fetch address holds a comma (rare) or joins the name
-// directly after a ":", else nothing (the "/" between them cannot be part of
-// the separator).
-QString addressAroundName(const RepoProject &project)
+// Whether the separator test needs a project's whole address beyond its name:
+// when the fetch address holds a comma (rare) or joins the name directly after
+// a ":" (the "/" between them cannot be part of the separator).
+bool separatorMayJoinName(const QString &fetch)
 {
-    if (project.fetch.contains(QLatin1Char(',')) || project.fetch.endsWith(QLatin1Char(':')))
-        return project.url();
-    return QString();
+    return fetch.contains(QLatin1Char(',')) || fetch.endsWith(QLatin1Char(':'));
 }
+
+constexpr char kFileScheme[] = "file";
 
 bool isScpLike(const QString &url)
 {
@@ -53,6 +69,16 @@ bool isScpLike(const QString &url)
     const int slash = url.indexOf(QLatin1Char('/'));
     // "C:/..." is a drive letter, not a host.
     return colon > 1 && (slash < 0 || colon < slash);
+}
+
+// An address at which git reads the local file system: file://, or a path
+// (neither a URL nor scp-like "host:path").
+bool isLocalAddress(const QString &url)
+{
+    const int scheme = url.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        return QStringView(url).left(scheme).compare(QLatin1String(kFileScheme), Qt::CaseInsensitive) == 0;
+    return !isScpLike(url);
 }
 
 // How many times data holds "<" + name: room for the projects, found by
@@ -71,11 +97,61 @@ int countTags(const char *name, const QByteArray &data)
     return count;
 }
 
+// A groups value, as the key under which its split is kept: looked up by the
+// bytes in the document, kept with bytes of its own. (Blanks at the ends of
+// the bytes change nothing: they separate groups.)
+struct GroupsKey
+{
+    std::string_view bytes; // UTF-8
+    QByteArray storage;     // where a kept key's bytes are
+
+    GroupsKey kept() const
+    {
+        const QByteArray copy(bytes.data(), int(bytes.size()));
+        return GroupsKey{std::string_view(copy.constData(), size_t(copy.size())), copy};
+    }
+};
+
+bool operator==(const GroupsKey &a, const GroupsKey &b)
+{
+    return a.bytes == b.bytes;
+}
+
+uint qHash(const GroupsKey &key, uint seed)
+{
+    return qHashBits(key.bytes.data(), key.bytes.size(), seed);
+}
+
+// The bytes of an element's groups value: as the document has them where it
+// can (most projects), else converted into *storage.
+std::string_view groupsBytes(const ManifestElementView &element, QByteArray *storage)
+{
+    if (const auto literal = element.literalValue(QLatin1String("groups")))
+        return *literal;
+    *storage = element.attribute("groups").toUtf8();
+    return std::string_view(storage->constData(), size_t(storage->size()));
+}
+
+std::string_view groupsBytes(const ManifestElement &element, QByteArray *storage)
+{
+    *storage = element.attribute("groups").toUtf8();
+    return std::string_view(storage->constData(), size_t(storage->size()));
+}
+
 QString withoutTrailingSlashes(QString value)
 {
     while (value.size() > 1 && value.endsWith(QLatin1Char('/')))
         value.chop(1);
     return value;
+}
+
+void chopTrailingSlashes(QString *value)
+{
+    int size = value->size();
+    while (size > 1 && value->at(size - 1) == QLatin1Char('/'))
+        --size;
+    if (size < value->size())
+        value->truncate(size);
 }
 
 // Removes "." and ".." segments; ".." never climbs above the start.
@@ -128,18 +204,48 @@ QString totalSizeProblem()
 // or why the file cannot be read).
 QByteArray readManifestFile(const QString &path, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("cannot read the manifest %1: %2").arg(path, file.errorString());
-        return QByteArray();
-    }
-    // Read at most one byte past the limit, whatever size the file claims.
     const qint64 limit = RepoManifest::kMaxFileSize;
-    const QByteArray data = file.size() > limit ? QByteArray() : file.read(limit + 1);
-    if (file.size() > limit || data.size() > limit) {
+    const auto tooLarge = [&] {
         *why = QStringLiteral("the manifest %1 is larger than %2 MiB").arg(path).arg(limit / (1024 * 1024));
         return QByteArray();
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        *why = QStringLiteral("cannot read the manifest ") + FileOps::systemError(path, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return QByteArray();
     }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (info.st_size > limit)
+        return tooLarge();
+    // Read at the size the file has, with room for one byte more, which tells
+    // a file that grew meanwhile: that one is read on to its end, at most
+    // one byte past the limit. (A buffer of the limit's size would be
+    // allocated and cleared at every read, for files of some kilobytes.)
+    QByteArray data(int(info.st_size) + 1, Qt::Uninitialized);
+    int filled = 0;
+    while (true) {
+        if (filled == data.size()) {
+            if (filled > limit)
+                return tooLarge();
+            data.resize(int(std::min<qint64>(limit + 1, 2 * qint64(filled))));
+        }
+        const ssize_t got = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *why = QStringLiteral("cannot read the manifest ") + FileOps::systemError(path, errno);
+            return QByteArray();
+        }
+        if (got == 0)
+            break;
+        filled += int(got);
+    }
+    if (filled > limit)
+        return tooLarge();
+    data.resize(filled);
     return data;
 }
 
@@ -313,9 +419,18 @@ private:
             const QString remoteName = element.attribute("name");
             if (const QString why = RepoPathCheck::remoteNameProblem(remoteName); !why.isEmpty())
                 return refuse(QStringLiteral("remote name \"%1\" %2").arg(remoteName, why));
-            if (m_remotes.contains(remoteName))
-                return refuse(QStringLiteral("remote \"%1\" is declared twice").arg(remoteName));
-            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString()};
+            QStringList meaning;
+            for (const char *attribute : kRemoteAttributes)
+                meaning << element.attribute(QLatin1String(attribute));
+            const QString declaration = QStringLiteral("%1 in %2").arg(
+                elementText(element), m_label.isEmpty() ? QStringLiteral("the main manifest") : m_label);
+            if (const auto declared = m_remotes.constFind(remoteName); declared != m_remotes.cend()) {
+                if (declared->meaning == meaning)
+                    return true;
+                return refuse(QStringLiteral("remote \"%1\" is declared twice, differently: %2, then %3")
+                                  .arg(remoteName, declared->declaration, elementText(element)));
+            }
+            Remote remote{element.attribute("fetch"), element.attribute("revision"), QString(), meaning, declaration};
             if (const QString why = RepoPathCheck::urlProblem(remote.fetch); !why.isEmpty())
                 return refuse(QStringLiteral("fetch address of remote \"%1\" %2").arg(remoteName, why));
             m_remotes.insert(remoteName, remote);
@@ -359,17 +474,21 @@ private:
     template <typename Element>
     bool declareProject(const Element &element)
     {
-        RepoProject project;
+        // Made in its place: a manifest declares thousands.
+        m_projects.resize(m_projects.size() + 1);
+        RepoProject &project = m_projects.last();
         project.name = element.attribute("name");
         project.path = element.attribute("path");
         if (project.path.isEmpty())
             project.path = project.name;
         // Projects share a few groups values: each is split and kept once
-        // (thousands of copies of the same list cost fresh memory).
-        const QString groups = element.attribute("groups");
+        // (thousands of copies of the same list cost fresh memory), found by
+        // the bytes of the value.
+        QByteArray converted;
+        const GroupsKey groups{groupsBytes(element, &converted), QByteArray()};
         auto split = m_groupLists.constFind(groups);
         if (split == m_groupLists.cend())
-            split = m_groupLists.insert(groups, RepoProject::splitGroups(groups));
+            split = m_groupLists.insert(groups.kept(), RepoProject::splitGroups(element.attribute("groups")));
         project.groups = *split;
         project.groups << m_scope->groups;
         project.remote = element.attribute("remote");
@@ -379,8 +498,7 @@ private:
         project.upstream = element.attribute("upstream");
         project.destBranch = element.attribute("dest-branch");
         if (m_indexed)
-            index(m_projects.size(), project);
-        m_projects << std::move(project);
+            index(m_projects.size() - 1, project);
         m_parent = Parent::Project;
         return true;
     }
@@ -569,7 +687,7 @@ private:
     Parent m_parent = Parent::Other;
     QVector<int> m_extended; // by the last <extend-project>
 
-    QHash<QString, QStringList> m_groupLists;
+    QHash<GroupsKey, QStringList> m_groupLists;
     QVector<bool> m_removed; // by index; shorter than m_projects when the rest are not
     // Built at the first removal or extension: most manifests have none.
     bool m_indexed = false;
@@ -712,11 +830,20 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
     };
     m_pathOrder.resize(m_projects.size());
     std::iota(m_pathOrder.begin(), m_pathOrder.end(), 0);
-    const auto before = [&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; };
-    // Real manifests mostly list their projects by path already: a pass
-    // that finds them in order costs a fraction of the sort.
-    if (!std::is_sorted(m_pathOrder.cbegin(), m_pathOrder.cend(), before))
-        std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(), before);
+    const auto sortBy = [this](auto before) {
+        // Real manifests mostly list their projects by path already: a pass
+        // that finds them in order costs a fraction of the sort.
+        if (!std::is_sorted(m_pathOrder.cbegin(), m_pathOrder.cend(), before))
+            std::stable_sort(m_pathOrder.begin(), m_pathOrder.end(), before);
+    };
+    // A path ending in "/" is rare: the paths are compared as they stand
+    // unless one does.
+    if (std::any_of(m_projects.cbegin(), m_projects.cend(), [](const RepoProject &project) {
+            return project.path.size() > 1 && project.path.endsWith(QLatin1Char('/'));
+        }))
+        sortBy([&checkedPath](int a, int b) { return checkedPath(a).compare(checkedPath(b)) < 0; });
+    else
+        sortBy([this](int a, int b) { return m_projects.at(a).path < m_projects.at(b).path; });
     int firstRepeatedPath = -1;
     for (int at = 1; at < m_pathOrder.size(); ++at) {
         const int index = m_pathOrder.at(at);
@@ -724,6 +851,8 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
             && checkedPath(index) == checkedPath(m_pathOrder.at(at - 1)))
             firstRepeatedPath = index;
     }
+    // Only a manifest that came from this computer may fetch from it.
+    const bool localManifest = isLocalAddress(manifestUrl);
     QString acceptedRevision; // most projects share one: checked once
     // Most projects share a remote too: looked up when it changes.
     auto remote = remotes.end();
@@ -732,11 +861,10 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
         RepoProject &project = m_projects[index];
         if (const QString why = RepoPathCheck::projectPathProblem(project.name); !why.isEmpty())
             return fail(QStringLiteral("project name \"%1\" %2").arg(project.name, why));
-        if (const QString why = project.path == project.name ? QString() : RepoPathCheck::projectPathProblem(project.path);
-            !why.isEmpty())
+        if (const QString why = RepoPathCheck::checkoutPathProblem(project.path); !why.isEmpty())
             return fail(QStringLiteral("path \"%1\" of project \"%2\" %3").arg(project.path, project.name, why));
-        project.name = withoutTrailingSlashes(project.name);
-        project.path = withoutTrailingSlashes(project.path);
+        chopTrailingSlashes(&project.name);
+        chopTrailingSlashes(&project.path);
         if (index == firstRepeatedPath)
             return fail(QStringLiteral("path \"%1\" is used by two projects").arg(project.path));
 
@@ -748,13 +876,21 @@ bool RepoManifest::read(const QVector<Document> &documents, const QString &manif
                 return fail(QStringLiteral("project \"%1\" names no declared remote").arg(project.name));
             remoteName = project.remote;
         }
-        if (remote->resolvedFetch.isNull())
+        if (remote->resolvedFetch.isNull()) {
             remote->resolvedFetch = resolveFetchUrl(manifestUrl, remote->fetch);
+            remote->separatorAcrossName = separatorMayJoinName(remote->resolvedFetch);
+            // A manifest from the network has no say over the repositories
+            // of this computer: it would have them copied into the workspace.
+            if (!localManifest && isLocalAddress(remote->resolvedFetch))
+                return fail(QStringLiteral("project \"%1\" would be fetched from the local address \"%2\" "
+                                           "(remote \"%3\"): a manifest from %4 may name network addresses only")
+                                .arg(project.name, remote->resolvedFetch, remoteName, manifestUrl));
+        }
         project.fetch = remote->resolvedFetch;
         // The address is the fetch address, maybe a "/" (which the separator
         // lacks), and the name: the separator can only lie in one of them or
         // across a junction without the "/".
-        const QString url = addressAroundName(project);
+        const QString url = remote->separatorAcrossName ? project.url() : QString();
         for (const QString *field : {&std::as_const(project.path), &std::as_const(project.name), &url}) {
             if (holdsListSeparator(*field))
                 return fail(QStringLiteral("\"%1\" of project \"%2\" holds the list separator \"%3\"")

@@ -23,7 +23,7 @@ class QByteArray;
 //   [upstream] [dest-branch] [base-rev]>: adds groups to the matching
 //   projects, replaces what else it gives, and dest-path moves the project.
 // Local manifests are read after the main one, as if the main one ended
-// with them; their projects get the group "local:<file name without .xml>".
+// with them; their projects get the group "local::<file name without .xml>".
 //
 // A project's <copyfile> and <linkfile> are not carried out; they are kept
 // on the project (RepoProject::skippedElements) for the warning. What would
@@ -34,7 +34,8 @@ class QByteArray;
 // does not know are ignored, as the standard ignores them.
 //
 // Every project name and path, remote name, revision and address is checked
-// (RepoPathCheck), and none may hold the separator of `list` lines; one bad
+// (RepoPathCheck; no checkout goes into a hidden folder), and none may hold
+// the separator of `list` lines; one bad
 // value refuses the whole manifest, so nothing is ever half-synced from a
 // manifest that tries to write outside the workspace. The checks run on the
 // projects as they stand after every include, removal and extension.
@@ -49,10 +50,12 @@ public:
     static constexpr qint64 kMaxTotalSize = kMaxFileSize;
     // The group a local manifest's projects get, followed by its file name
     // without ".xml".
-    static constexpr char kLocalGroupPrefix[] = "local:";
+    static constexpr char kLocalGroupPrefix[] = "local::";
 
     // manifestUrl is the address the manifest repository was fetched from;
-    // relative fetch values (".", "..") are resolved against it.
+    // relative fetch values (".", "..") are resolved against it. A manifest
+    // from a network address may not name local ones (file://, a path):
+    // only one fetched from this computer may fetch from it.
     // includeRoot is the manifest checkout, whose files <include> names,
     // relative to its top; without one every <include> is refused.
     bool parse(const QByteArray &xml, const QString &manifestUrl, const QString &includeRoot = QString());

@@ -6,11 +6,22 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace RepoPathCheck {
 
 namespace {
 
 constexpr char kGitDirName[] = ".git";
+
+// The ASCII characters of a name or path that need no second look: all above
+// "/" but the backslash and DEL.
+constexpr std::array<bool, 0x80> kPlainAscii = [] {
+    std::array<bool, 0x80> plain{};
+    for (int c = '/' + 1; c < 0x7f; ++c)
+        plain[size_t(c)] = c != '\\';
+    return plain;
+}();
 
 bool hasControlCharacter(const QString &value)
 {
@@ -45,9 +56,8 @@ QString basicProblem(const QString &value)
     return basicProblem(value, hasControlCharacter(value));
 }
 
-} // namespace
-
-QString projectPathProblem(const QString &value)
+// projectPathProblem, and for a checkout (checkout set) no hidden component.
+QString pathProblem(const QString &value, bool checkout)
 {
     // One pass finds what most values lack: a control character, a
     // backslash, a component that is empty or starts with "." (every
@@ -59,7 +69,7 @@ QString projectPathProblem(const QString &value)
     const ushort *begin = value.utf16();
     for (const ushort *c = begin, *end = begin + value.size(); c != end; ++c) {
         const ushort u = *c;
-        if (u > '/' && u != '\\' && u != 0x7f)
+        if (u >= 0x80 || kPlainAscii[u])
             continue; // letters and digits, mostly
         control |= u < 0x20 || u == 0x7f;
         backslash |= u == '\\';
@@ -94,8 +104,22 @@ QString projectPathProblem(const QString &value)
             return QStringLiteral("points into .repo");
         if (part.compare(QLatin1String(kGitDirName), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into a .git directory");
+        if (checkout)
+            return QStringLiteral("has a hidden component \"%1\"").arg(part);
     }
     return QString();
+}
+
+} // namespace
+
+QString projectPathProblem(const QString &value)
+{
+    return pathProblem(value, false);
+}
+
+QString checkoutPathProblem(const QString &value)
+{
+    return pathProblem(value, true);
 }
 
 QString revisionProblem(const QString &value)

@@ -7,11 +7,17 @@
 // string when the value is acceptable, else a short English reason.
 namespace RepoPathCheck {
 
-// A project path or name: relative, "/"-separated, inside the workspace and
-// outside its metadata. Refused: empty, absolute (leading "/" or "\", a drive
+// A project name (or an included file's): relative, "/"-separated, inside the
+// workspace and outside its metadata. Refused: empty, absolute (leading "/" or "\", a drive
 // letter), a backslash, an empty, "." or ".." component, a first component
 // ".repo", any ".git" component, a leading "-", control characters.
 QString projectPathProblem(const QString &value);
+
+// A project path, where its checkout goes: as projectPathProblem, and no
+// component may start with "." either. A checkout in a hidden folder
+// (".ssh", ".config/autostart", "a/.b") is what a manifest written to plant
+// files would name; no real manifest does.
+QString checkoutPathProblem(const QString &value);
 
 // A revision (branch, tag, "refs/..." or commit id) or a remote name, as it
 // goes into a ref name and a git argument: no leading "-", no blank, control

@@ -27,12 +27,18 @@ struct RepoProject
     // Declared groups plus the implicit ones every project has: "all",
     // "name:<name>", "path:<path>", and "default" unless declared "notdefault".
     QStringList effectiveGroups() const;
+    // Whether group is one of effectiveGroups(), without building the list
+    // (`list -g` asks it of every project).
+    bool hasGroup(const QString &group) const;
 
     // Fetch address of the repository: fetch joined with the name by "/" (or
     // directly after the ":" of a bare scp-like host). Built when asked, not
     // kept: a listing of thousands of projects writes it straight out.
     QString url() const;
     void appendUrl(QString *text) const;
+    // The same written at out, which has room for urlSize() characters.
+    int urlSize() const;
+    void writeUrl(QChar *out) const;
 
     // A groups value as manifests and `list -g` write it: names separated by
     // commas and/or blanks.

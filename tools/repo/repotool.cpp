@@ -204,12 +204,18 @@ bool RepoTool::acceptManifest(const RepoWorkspace &workspace, const QString &fil
     QStringView installation(m_installationDir);
     while (installation.endsWith(QLatin1Char('/')))
         installation.chop(1);
+    // Git directories and object stores lie in .repo: with the installation
+    // neither there nor around it (as always but in a made-up layout), only
+    // checkouts can meet it.
+    const bool repoDirApart = !Platform::isAtOrInside(m_installationDir, resolved.repoDir())
+                              && !Platform::isAtOrInside(resolved.repoDir(), m_installationDir);
     QString place; // one buffer for the places of every project
     for (const RepoProject &project : manifest->projects()) {
         for (const auto kind : {RepoWorkspace::Place::Checkout, RepoWorkspace::Place::GitDir,
                                 RepoWorkspace::Place::ObjectStore}) {
             // Most places part from the installation early: nothing to build.
-            if (resolved.placeDiffers(kind, project, installation))
+            if ((repoDirApart && kind != RepoWorkspace::Place::Checkout)
+                || resolved.placeDiffers(kind, project, installation))
                 continue;
             resolved.writePlace(kind, project, &place);
             if (const QString why = RepoPathCheck::installationProblem(place, m_installationDir); !why.isEmpty()) {
@@ -829,7 +835,7 @@ int RepoTool::list(const RepoArguments &arguments)
             output += project->name;
         else
             appendListLine(*project, &output);
-        output += QLatin1String("\r\n");
+        output.append(QLatin1Char('\r')).append(QLatin1Char('\n'));
         if (output.size() >= kListChunk) {
             m_out.write(output.toUtf8());
             output.resize(0);
