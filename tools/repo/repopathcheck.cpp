@@ -12,8 +12,6 @@ namespace RepoPathCheck {
 
 namespace {
 
-constexpr char kGitDirName[] = ".git";
-
 // The ASCII characters of a name or path that need no second look: all above
 // "/" but the backslash and DEL.
 constexpr std::array<bool, 0x80> kPlainAscii = [] {
@@ -102,7 +100,7 @@ QString pathProblem(const QString &value, bool checkout)
             continue; // the names below all start with "."
         if (index == 0 && part.compare(QLatin1String(WorkspaceLayout::kRepoDir), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into .repo");
-        if (part.compare(QLatin1String(kGitDirName), Qt::CaseInsensitive) == 0)
+        if (part.compare(QLatin1String(WorkspaceLayout::kGitDirName), Qt::CaseInsensitive) == 0)
             return QStringLiteral("points into a .git directory");
         if (checkout)
             return QStringLiteral("has a hidden component \"%1\"").arg(part);
