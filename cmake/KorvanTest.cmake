@@ -1,5 +1,5 @@
 # korvan_add_test(NAME SOURCES <files...> [LIBS <targets...>] [WEBENGINE]
-#                 [UNPRIVILEGED] [DBUS])
+#                 [UNPRIVILEGED] [DBUS] [SHARDS <n>] [TIMEOUT <seconds>])
 #
 # Builds one QtTest executable and registers it with ctest. Every test gets a
 # private HOME and XDG runtime directory under the build tree, so nothing it
@@ -15,6 +15,14 @@
 # root, as in CI, only that run proves anything. It is skipped, saying why,
 # when ctest does not run as root (the normal run is then unprivileged
 # already) and when nobody cannot reach the binary.
+#
+# SHARDS n, for a long suite of independent functions whose main is
+# KORVAN_SHARDED_GUILESS_MAIN (tests/support/shardedtestmain.h): the suite is
+# registered as NAME_1 ... NAME_n, each running every n-th function with a
+# home and runtime folder of its own, so ctest runs them side by side.
+#
+# TIMEOUT: seconds the test (each shard) may run, where the usual limit is
+# too short.
 #
 # DBUS: the test runs with a session bus of its own (dbus-run-session), so
 # what it registers there (a notification area's watcher) reaches nothing of
@@ -40,7 +48,7 @@ if(KORVAN_ASAN)
 endif()
 
 function(korvan_add_test NAME)
-  cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED;DBUS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WEBENGINE;UNPRIVILEGED;DBUS" "SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE Qt5::Test ${T_LIBS})
   # tests/support: helpers shared by tests (web-engine main, address catcher).
@@ -70,6 +78,10 @@ function(korvan_add_test NAME)
     set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
     return()
   endif()
+  set(timeout ${KORVAN_TEST_TIMEOUT})
+  if(T_TIMEOUT AND T_TIMEOUT GREATER KORVAN_TEST_TIMEOUT)
+    set(timeout ${T_TIMEOUT})
+  endif()
   set(bus)
   if(T_DBUS)
     if(NOT KORVAN_DBUS_RUN_SESSION)
@@ -89,12 +101,27 @@ function(korvan_add_test NAME)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1"
                     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync")
     set_tests_properties(${NAME} PROPERTIES RESOURCE_LOCK xvfb)
+  elseif(T_SHARDS)
+    if(T_UNPRIVILEGED)
+      message(FATAL_ERROR "${NAME}: SHARDS is not made for UNPRIVILEGED tests")
+    endif()
+    foreach(shard RANGE 1 ${T_SHARDS})
+      set(shardroot ${CMAKE_BINARY_DIR}/test-env/${NAME}_${shard})
+      file(MAKE_DIRECTORY ${shardroot}/home ${shardroot}/runtime)
+      file(CHMOD ${shardroot}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+      korvan_test_environment(shardenv ${shardroot})
+      add_test(NAME ${NAME}_${shard} COMMAND ${bus} $<TARGET_FILE:${NAME}>)
+      set_tests_properties(${NAME}_${shard} PROPERTIES
+        ENVIRONMENT "${shardenv};QT_QPA_PLATFORM=offscreen;KORVAN_TEST_SHARD=${shard}/${T_SHARDS};${common}"
+        TIMEOUT ${timeout})
+    endforeach()
+    return()
   else()
     add_test(NAME ${NAME} COMMAND ${bus} $<TARGET_FILE:${NAME}>)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(APPEND env ${common})
-  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KORVAN_TEST_TIMEOUT})
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
 
   if(T_UNPRIVILEGED)
     if(T_WEBENGINE)
@@ -108,7 +135,7 @@ function(korvan_add_test NAME)
              COMMAND sh ${KORVAN_UNPRIVILEGED_RUNNER} ${nobodyroot} ${KORVAN_SKIP_RETURN_CODE}
                      $<TARGET_FILE:${NAME}>)
     set_tests_properties(${NAME}_unprivileged PROPERTIES
-      ENVIRONMENT "${nobodyenv}" TIMEOUT ${KORVAN_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
+      ENVIRONMENT "${nobodyenv}" TIMEOUT ${timeout} SKIP_RETURN_CODE ${KORVAN_SKIP_RETURN_CODE})
   endif()
 endfunction()
 

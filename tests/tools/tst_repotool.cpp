@@ -6,6 +6,7 @@
 #include "repolistoutput.h"
 #include "repotool.h"
 #include "repoworkspace.h"
+#include "shardedtestmain.h"
 #include "testfiles.h"
 #include "treesnapshot.h"
 
@@ -1601,5 +1602,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRepoTool)
+KORVAN_SHARDED_GUILESS_MAIN(TestRepoTool)
 #include "tst_repotool.moc"
