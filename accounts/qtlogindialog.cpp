@@ -1,6 +1,7 @@
 #include "qtlogindialog.h"
 
 #include "appenvironment.h"
+#include "certtrust.h"
 #include "deployment.h"
 #include "forumlogin.h"
 #include "iconglyphs.h"
@@ -284,7 +285,11 @@ void QtLoginDialog::sendLoginRequest(const QString &name, const QString &passwor
     QNetworkRequest request(QUrl(ForumLogin::loginUrl(deployment().forumHost)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    CertTrust::ensureTrusted();
     QNetworkReply *reply = m_network->post(request, body);
+    // Qt's own check of the name also takes the certificate's common name;
+    // the forum's must name it among its alternative names, as the pages'.
+    CertTrust::requireNamedPeer(reply);
 
     m_sentName = name;
     m_sentHash = passwordHash;

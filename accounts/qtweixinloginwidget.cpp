@@ -1,6 +1,7 @@
 #include "qtweixinloginwidget.h"
 
 #include "appenvironment.h"
+#include "certtrust.h"
 #include "deployment.h"
 #include "palette.h"
 #include "qrcodeimage.h"
@@ -101,6 +102,7 @@ void QtWeixinLoginWidget::SltCheckWexinLogin()
 {
     QNetworkRequest request(QUrl(WeChatPoll::checkUrl(deployment().forumHost, rd)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
+    CertTrust::ensureTrusted();
     QNetworkReply *reply = m_network->get(request);
     reply->setProperty(kCodeProperty, rd);
 }
