@@ -6,13 +6,11 @@
 // The real program, started as a user starts it, looked at through the
 // libraries it has mapped.
 #include "madecertificates.h"
+#include "programinstallation.h"
 #include "qtsqlitemanager.h"
 #include "startedprogram.h"
 #include "testfiles.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,24 +19,15 @@ namespace {
 // A start and a catalogue load on a loaded machine.
 constexpr int kWaitMs = 60000;
 
-// An installation with one category of one product with a resource group,
+// The program's installation (writeProgramInstallation, groups tab first)
 // whose deploy.ini names an authority of its own (ca.pem beside it).
-bool writeInstallation(const QString &root)
+QString writeInstallation(const QString &root)
 {
-    const QJsonObject product{
-        {QStringLiteral("productName"), QStringLiteral("开发板 A")},
-        {QStringLiteral("productLink"), QStringLiteral("http://127.0.0.1:9/a")},
-        {QStringLiteral("repoGroup"),
-         QJsonArray{QJsonObject{{QStringLiteral("groupName"), QStringLiteral("资料")},
-                                {QStringLiteral("descript"), QStringLiteral("文档与例程")},
-                                {QStringLiteral("group"), QStringLiteral("board-a")}}}},
-    };
-    const QString dir = root + QStringLiteral("/workspace/Korvan/");
-    return writeTestFile(root + QStringLiteral("/workspace/.repo/manifests/sys_groups/01.json"),
-                         QJsonDocument(QJsonObject{{QStringLiteral("开发板"), QJsonArray{product}}}).toJson())
-           && writeTestFile(dir + QStringLiteral("config.ini"), "[Setting]\nAutoLogin=false\nUpdateManifest=false\n")
-           && writeTestFile(dir + QStringLiteral("deploy.ini"), "[Deployment]\nTrustedCaFile=ca.pem\n")
-           && makeTestAuthority(dir) && QFile::copy(QStringLiteral(KORVAN_BIN), dir + QStringLiteral("Korvan"));
+    const QString dir =
+        writeProgramInstallation(root, QStringLiteral(KORVAN_BIN), QUrl(QStringLiteral("http://127.0.0.1:9/a")), true);
+    const bool written = !dir.isEmpty() && writeTestFile(dir + QStringLiteral("deploy.ini"), "[Deployment]\nTrustedCaFile=ca.pem\n")
+                         && makeTestAuthority(dir);
+    return written ? dir : QString();
 }
 
 } // namespace
@@ -55,8 +44,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        QVERIFY(writeInstallation(m_root.path()));
-        m_dir = m_root.path() + QStringLiteral("/workspace/Korvan/");
+        m_dir = writeInstallation(m_root.path());
+        QVERIFY(!m_dir.isEmpty());
         m_program.start(m_dir + QStringLiteral("Korvan"), QStringList());
         QVERIFY(m_program.waitForStarted(kWaitMs));
         // Logged once the window is up and its start slot has read the
