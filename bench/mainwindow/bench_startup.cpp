@@ -42,8 +42,10 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kProducts = 50;
 constexpr int kIterations = 5;
-// Starts per program for the printed medians.
-constexpr int kRuns = 15;
+// Starts per program for the printed medians and ratios: enough that the
+// ratio of two programs doing the same work (with and without TrustedCaFile)
+// stays within a few hundredths of 1 from run to run on a busy machine.
+constexpr int kRuns = 31;
 constexpr double kFirstPaintGoal = 2;
 // The installation's own authorities may not slow the first paint down.
 constexpr double kTrustedCaGoal = 1.1;
