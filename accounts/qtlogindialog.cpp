@@ -2,6 +2,7 @@
 
 #include "appenvironment.h"
 #include "boundedreply.h"
+#include "certtrust.h"
 #include "deployment.h"
 #include "forumlogin.h"
 #include "iconglyphs.h"
@@ -285,8 +286,12 @@ void QtLoginDialog::sendLoginRequest(const QString &name, const QString &passwor
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     BoundedReply::prepare(request);
+    CertTrust::ensureTrusted();
     QNetworkReply *reply = m_network->post(request, body);
     BoundedReply::limit(reply, ForumLogin::kReplyLimit);
+    // Qt's own check of the name also takes the certificate's common name;
+    // the forum's must name it among its alternative names, as the pages'.
+    CertTrust::requireNamedPeer(reply);
 
     m_sentName = name;
     m_sentHash = passwordHash;

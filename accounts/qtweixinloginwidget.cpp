@@ -2,6 +2,7 @@
 
 #include "appenvironment.h"
 #include "boundedreply.h"
+#include "certtrust.h"
 #include "deployment.h"
 #include "palette.h"
 #include "qrcodeimage.h"
@@ -103,8 +104,11 @@ void QtWeixinLoginWidget::SltCheckWexinLogin()
     QNetworkRequest request(QUrl(WeChatPoll::checkUrl(deployment().forumHost, rd)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
     BoundedReply::prepare(request);
+    CertTrust::ensureTrusted();
     QNetworkReply *reply = m_network->get(request);
     BoundedReply::limit(reply, WeChatPoll::kReplyLimit);
+    // The forum's sign-in, as the dialog's: the host among the alternative names.
+    CertTrust::requireNamedPeer(reply);
     reply->setProperty(kCodeProperty, rd);
 }
 

@@ -57,8 +57,10 @@ UserManagerWidget::UserManagerWidget(QWidget *parent)
     m_menu->addAction(QString::fromUtf8(kLogoutText));
     connect(m_menu, &QMenu::triggered, this, &UserManagerWidget::SltMenuTriggled);
 
-    // A store that cannot be opened only means no remembered user.
-    QtSqliteManager::instance()->openDatabase(g_appDirPath + QLatin1String(kUserDatabaseFileName));
+    // A store that cannot be opened only means no remembered user. It is
+    // opened by its first use (automatic sign-in, the sign-in dialog), not
+    // while the main window is built.
+    QtSqliteManager::instance()->openDatabaseWhenUsed(g_appDirPath + QLatin1String(kUserDatabaseFileName));
     SltLoginResult(QString());
 }
 

@@ -6,21 +6,125 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QSslCertificateExtension>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslSocket>
+
+#include <utility>
 
 namespace {
 
-QList<QSslCertificate> &added()
+constexpr char kExtendedKeyUsageOid[] = "2.5.29.37";
+// Qt gives the purposes of an extended key usage by OpenSSL's long name, or
+// by their number when OpenSSL has no name for them.
+constexpr char kServerAuthenticationName[] = "TLS Web Server Authentication";
+constexpr char kServerAuthenticationOid[] = "1.3.6.1.5.5.7.3.1";
+
+struct Trust
 {
-    static QList<QSslCertificate> certificates;
-    return certificates;
+    QMutex mutex;
+    QStringList pendingFiles; // named at start, added by ensureTrusted
+    QList<QSslCertificate> added;
+};
+
+Trust &trust()
+{
+    static Trust state;
+    return state;
 }
 
-// Whether the subject alternative names of certificate hold hostName: an
-// address among the address entries, a name among the DNS entries (case
-// ignored; "*." followed by at least two labels matches one first label).
-bool alternativeNamesHold(const QSslCertificate &certificate, const QString &hostName)
+// With trust().mutex held.
+int addFile(const QString &pemPath)
+{
+    QFile file(pemPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "trusted authorities: cannot read" << pemPath;
+        return 0;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty()) {
+        qDebug() << "trusted authorities: no certificate in" << pemPath;
+        return 0;
+    }
+    // Any change to the default configuration's list of authorities
+    // (QSslConfiguration::setCaCertificates, and addCaCertificates, which
+    // replaced this call) turns off the sockets' lookup of the system's in
+    // their folder: they would trust the added ones alone, or the system's
+    // had to be read into the list first (every file twice, through its hash
+    // link too, some 150 ms). This call adds to the list and keeps the
+    // lookup.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QSslSocket::addDefaultCaCertificates(certificates);
+    QT_WARNING_POP
+    trust().added.append(certificates);
+    return certificates.size();
+}
+
+// With trust().mutex held.
+void addPendingFiles()
+{
+    const QStringList files = std::exchange(trust().pendingFiles, {});
+    for (const QString &file : files)
+        addFile(file);
+}
+
+// No extended key usage, or one that names server authentication: what a
+// browser accepts of a server's certificate.
+bool mayServeTls(const QSslCertificate &certificate)
+{
+    const QList<QSslCertificateExtension> extensions = certificate.extensions();
+    for (const QSslCertificateExtension &extension : extensions) {
+        if (extension.oid() != QLatin1String(kExtendedKeyUsageOid))
+            continue;
+        const QVariantList purposes = extension.value().toList();
+        for (const QVariant &purpose : purposes) {
+            const QString name = purpose.toString();
+            if (name == QLatin1String(kServerAuthenticationName) || name == QLatin1String(kServerAuthenticationOid))
+                return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace CertTrust {
+
+int addTrustedCaFile(const QString &pemPath)
+{
+    QMutexLocker lock(&trust().mutex);
+    return addFile(pemPath);
+}
+
+void trustDeploymentAuthorities(const QString &appDirPath)
+{
+    const QString value = deployment().trustedCaFile.trimmed();
+    if (value.isEmpty())
+        return;
+    const QString path = QDir::isAbsolutePath(value) ? value : QDir(appDirPath).filePath(value);
+    QMutexLocker lock(&trust().mutex);
+    trust().pendingFiles.append(path);
+}
+
+void ensureTrusted()
+{
+    QMutexLocker lock(&trust().mutex);
+    addPendingFiles();
+}
+
+QList<QSslCertificate> addedAuthorities()
+{
+    QMutexLocker lock(&trust().mutex);
+    addPendingFiles();
+    return trust().added;
+}
+
+bool namesHost(const QSslCertificate &certificate, const QString &hostName)
 {
     const auto names = certificate.subjectAlternativeNames();
     const QHostAddress address(hostName);
@@ -39,6 +143,7 @@ bool alternativeNamesHold(const QSslCertificate &certificate, const QString &hos
         const QString name = entry.toLower();
         if (name == host)
             return true;
+        // "*." followed by at least two labels matches one first label.
         if (name.startsWith(QLatin1String("*.")) && name.count(QLatin1Char('.')) >= 2 && firstDot > 0
             && host.midRef(firstDot) == name.midRef(1))
             return true;
@@ -46,58 +151,30 @@ bool alternativeNamesHold(const QSslCertificate &certificate, const QString &hos
     return false;
 }
 
-} // namespace
-
-namespace CertTrust {
-
-int addTrustedCaFile(const QString &pemPath)
-{
-    QFile file(pemPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "trusted authorities: cannot read" << pemPath;
-        return 0;
-    }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (certificates.isEmpty()) {
-        qDebug() << "trusted authorities: no certificate in" << pemPath;
-        return 0;
-    }
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    // While Qt loads the system's authorities on demand, the default list is
-    // empty, and any change to it turns that loading off for every socket:
-    // the system's go into the list first, or the added ones would be all
-    // that TLS connections trust.
-    QList<QSslCertificate> authorities = config.caCertificates();
-    if (authorities.isEmpty())
-        authorities = QSslConfiguration::systemCaCertificates();
-    authorities += certificates;
-    config.setCaCertificates(authorities);
-    QSslConfiguration::setDefaultConfiguration(config);
-    added().append(certificates);
-    return certificates.size();
-}
-
-QList<QSslCertificate> addedAuthorities()
-{
-    return added();
-}
-
 bool chainIsTrusted(const QList<QSslCertificate> &chain, const QString &hostName)
 {
     if (chain.isEmpty())
         return false;
+    ensureTrusted();
     // QSslCertificate::verify checks against the default configuration's
-    // authorities, which hold the system's and the added ones.
-    return QSslCertificate::verify(chain, hostName).isEmpty() && alternativeNamesHold(chain.first(), hostName);
+    // authorities (the added ones) and the system's; it does not look at
+    // what the certificate may be used for.
+    return QSslCertificate::verify(chain, hostName).isEmpty() && namesHost(chain.first(), hostName)
+           && mayServeTls(chain.first());
 }
 
-void trustDeploymentAuthorities(const QString &appDirPath)
+void requireNamedPeer(QNetworkReply *reply)
 {
-    const QString value = deployment().trustedCaFile.trimmed();
-    if (value.isEmpty())
-        return;
-    const QString path = QDir::isAbsolutePath(value) ? value : QDir(appDirPath).filePath(value);
-    addTrustedCaFile(path);
+    // Emitted when the handshake is done and before the request is written;
+    // the reply's thread waits for the connected slots, so an abort here
+    // comes first.
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply] {
+        const QString host = reply->url().host();
+        if (namesHost(reply->sslConfiguration().peerCertificate(), host))
+            return;
+        qDebug() << "certificate refused for" << host << "- it does not name the host among its alternative names";
+        reply->abort();
+    });
 }
 
 } // namespace CertTrust

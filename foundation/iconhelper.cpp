@@ -3,6 +3,7 @@
 #include "lazysingleton.h"
 
 #include "appenvironment.h"
+#include "fontfallback.h"
 
 #include <QAbstractButton>
 #include <QAtomicPointer>
@@ -31,6 +32,7 @@ IconHelper::IconHelper(QObject *parent)
         qDebug() << "load fontawesome-webfont.ttf error";
     else
         m_iconFont = QFont(families.first());
+    m_iconFont.setHintingPreference(interfaceHinting());
 }
 
 void IconHelper::drawGlyph(QPainter *painter, const QString &colour, QChar glyph, int pixelSize, const QRect &rect)

@@ -71,7 +71,13 @@ void QtAddressBar::initWidget()
     searchLayout->setSpacing(5);
 
     m_searchEdit = new QLineEdit(m_searchWidget);
-    m_searchEdit->setClearButtonEnabled(true);
+    // The clear button shows only while there is text, so it is set up with
+    // the first text: its picture is Qt's own, which Qt reads by offering it
+    // to every image plugin first, loading all of them (some 10 ms at start).
+    connect(m_searchEdit, &QLineEdit::textChanged, m_searchEdit, [edit = m_searchEdit] {
+        if (!edit->isClearButtonEnabled())
+            edit->setClearButtonEnabled(true);
+    });
     m_searchEdit->setObjectName(QStringLiteral("lineEditSearch"));
     m_searchEdit->setPlaceholderText(QString::fromUtf8(kSearchPlaceholder));
 

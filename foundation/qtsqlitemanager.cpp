@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
@@ -90,24 +92,42 @@ QtSqliteManager *QtSqliteManager::instance()
 
 QtSqliteManager::QtSqliteManager()
     : QObject(nullptr)
-    , m_database(QSqlDatabase::addDatabase(QLatin1String(kDriver)))
 {
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
 }
 
 QtSqliteManager::~QtSqliteManager()
 {
-    if (m_database.isOpen())
-        m_database.close();
-    // The connection may only be removed once no handle to it is left.
-    m_database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    if (m_database.isValid()) {
+        if (m_database.isOpen())
+            m_database.close();
+        // The connection may only be removed once no handle to it is left.
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    }
     // The main window deletes the store at exit; a later instance() makes a new one.
     s_instance.testAndSetOrdered(this, nullptr);
 }
 
+void QtSqliteManager::openDatabaseWhenUsed(const QString &path)
+{
+    m_pendingPath = path;
+}
+
+QSqlDatabase &QtSqliteManager::database()
+{
+    if (!m_pendingPath.isEmpty())
+        openDatabase(std::exchange(m_pendingPath, QString()));
+    return m_database;
+}
+
 bool QtSqliteManager::openDatabase(const QString &path)
 {
+    m_pendingPath.clear();
+    if (!m_database.isValid()) {
+        // Loads the driver (a plugin) and SQLite.
+        m_database = QSqlDatabase::addDatabase(QLatin1String(kDriver));
+        m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    }
     if (m_database.isOpen())
         m_database.close();
     if (QFileInfo(path).isSymLink()) {
@@ -198,7 +218,7 @@ QDateTime QtSqliteManager::now() const
 
 QString QtSqliteManager::lastUserName()
 {
-    QSqlQuery query(m_database);
+    QSqlQuery query(database());
     if (query.exec(QStringLiteral("SELECT name FROM USERINFO order by lasttime desc")) && query.next())
         return query.value(0).toString();
     return QString();
@@ -206,7 +226,7 @@ QString QtSqliteManager::lastUserName()
 
 QString QtSqliteManager::userPassword(const QString &name)
 {
-    QSqlQuery query(m_database);
+    QSqlQuery query(database());
     query.prepare(QStringLiteral("SELECT passwd FROM USERINFO WHERE name = :name"));
     query.bindValue(QStringLiteral(":name"), name);
     if (query.exec() && query.next())
@@ -222,7 +242,8 @@ void QtSqliteManager::saveUser(const QString &name, const QString &passwd, int t
         qDebug().noquote() << QStringLiteral("cannot save the user \"%1\":").arg(name) << query.lastError().text();
     };
 
-    QSqlQuery find(m_database);
+    QSqlDatabase &db = database();
+    QSqlQuery find(db);
     find.prepare(QStringLiteral("SELECT id FROM USERINFO WHERE name = :name"));
     find.bindValue(QStringLiteral(":name"), name);
     if (!find.exec()) {
@@ -233,7 +254,7 @@ void QtSqliteManager::saveUser(const QString &name, const QString &passwd, int t
     const bool exists = find.next();
     find.finish();
 
-    QSqlQuery write(m_database);
+    QSqlQuery write(db);
     if (exists) {
         write.prepare(QStringLiteral("UPDATE USERINFO SET passwd = :passwd, type = :type, "
                                      "lastlogin = :lastlogin, lasttime = :lasttime WHERE name = :name"));
@@ -254,7 +275,7 @@ void QtSqliteManager::saveUser(const QString &name, const QString &passwd, int t
 
 void QtSqliteManager::readGitConfig(QString &url, QString &name, int &type)
 {
-    QSqlQuery query(m_database);
+    QSqlQuery query(database());
     if (query.exec(QStringLiteral("SELECT * FROM GitConf")) && query.next()) {
         url = column(query, kGitConfUrl).toString();
         name = column(query, kGitConfName).toString();

@@ -20,13 +20,20 @@ inline constexpr char kDefaultManifestBranch[] = "master_gitee";
 //
 // Every query on a connection that is not open finds no row, so before
 // openDatabase (or after it failed) there is no last user, no password, the
-// built-in repository configuration, and saveUser stores nothing.
+// built-in repository configuration, and saveUser stores nothing. A file
+// named by openDatabaseWhenUsed counts as opened by the first query.
 class QtSqliteManager : public QObject
 {
     Q_OBJECT
 public:
     static QtSqliteManager *instance();
     ~QtSqliteManager() override;
+
+    // Names the database file that the first query opens (as openDatabase
+    // does), so that a window which only may need the store does not load
+    // the SQL driver and SQLite, and read the file, while the program starts.
+    // An openDatabase in between wins.
+    void openDatabaseWhenUsed(const QString &path);
 
     // Opens (creating when missing) the database file, owner read/write only,
     // and creates USERINFO when the file has no table of exactly that name.
@@ -69,11 +76,14 @@ private:
     QtSqliteManager();
 
     enum class Health { Good, Damaged, Unreadable };
+    // The connection, opening the file named by openDatabaseWhenUsed first.
+    QSqlDatabase &database();
     bool openFile(const QString &path);
     Health checkFile();
     bool moveAside(const QString &path);
     QDateTime now() const;
 
-    QSqlDatabase m_database;
+    QSqlDatabase m_database; // invalid until the first open: the driver is loaded then
+    QString m_pendingPath;   // named by openDatabaseWhenUsed, not opened yet
     Clock m_clock;
 };

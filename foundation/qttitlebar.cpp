@@ -3,6 +3,7 @@
 #include "iconglyphs.h"
 #include "iconhelper.h"
 #include "qtmainwindow.h"
+#include "resourcepixmap.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +58,7 @@ void QtTitleBar::initWidget()
 
     m_logo = new QLabel(this);
     m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setPixmap(QPixmap(QLatin1String(kLogoPath)));
+    m_logo->setPixmap(resourcePixmap(kLogoPath));
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("winTitle"));
     m_customArea = new QWidget(this);

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "programversion.h"
 #include "qttranslations.h"
+#include "resourcepixmap.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -29,9 +30,11 @@ void applyApplicationIdentity()
     QCoreApplication::setApplicationName(QLatin1String(kProductName));
     QCoreApplication::setApplicationVersion(applicationVersionText());
     installFontFallbacks();
-    QApplication::setFont(QFont(g_appFontFamily, kAppFontPointSize));
+    QFont font(g_appFontFamily, kAppFontPointSize);
+    font.setHintingPreference(interfaceHinting());
+    QApplication::setFont(font);
     initKorvanResources();
-    QApplication::setWindowIcon(QIcon(QLatin1String(kWindowIconPath)));
+    QApplication::setWindowIcon(QIcon(resourcePixmap(kWindowIconPath)));
     installQtTranslations();
 }
 

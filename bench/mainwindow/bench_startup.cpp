@@ -7,9 +7,13 @@
 // Before the timed benchmarks it prints, from starts taken in turn:
 // - the median time to first paint of the bare program, of the same program
 //   only linked with Qt WebEngine (the cost of loading its libraries), of
-//   the main window, and of the main window with the web engine started
-//   before the window (as if the program set up the engine in main), with
-//   their ratios to the bare program;
+//   the main window, of the main window on an installation that names
+//   certificate authorities of its own (deploy.ini's TrustedCaFile, as the
+//   demo's and any installation with its own authority), and of the main
+//   window with the web engine started before the window (as if the program
+//   set up the engine in main), with their ratios to the bare program;
+// - side by side, from the same starts: the main window against the bare
+//   program, and the main window with TrustedCaFile against without;
 // - the web engine's helper processes (QtWebEngineProcess) below the
 //   program at its first paint and once the catalogue is shown;
 // - the memory of the whole process tree at rest (RSS and PSS, summed over
@@ -38,27 +42,55 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kProducts = 50;
 constexpr int kIterations = 5;
-// Starts per program for the printed medians.
-constexpr int kRuns = 15;
+// Starts per program for the printed medians and ratios: enough that the
+// ratio of two programs doing the same work (with and without TrustedCaFile)
+// stays within a few hundredths of 1 from run to run on a busy machine.
+constexpr int kRuns = 31;
 constexpr double kFirstPaintGoal = 2;
+// The installation's own authorities may not slow the first paint down.
+constexpr double kTrustedCaGoal = 1.1;
 // At rest: the tree's memory is read until two readings this far apart
 // differ by less than 1 %, for at most kSettleLimitMs.
 constexpr int kSettleStepMs = 250;
 constexpr int kSettleLimitMs = 10000;
 
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// An authority made for the benchmark (openssl), as an installation's
+// TrustedCaFile would name one.
+bool makeAuthority(const QString &dir)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                   "2", "-subj", "/CN=Korvan benchmark authority", "-keyout", "ca.key", "-out", "ca.pem"});
+    return openssl.waitForFinished(-1) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+// Two installations in one workspace with the catalogue: dir, and
+// trustingDir, whose deploy.ini names an authority of its own.
 struct Installation
 {
     QTemporaryDir root;
     QString dir;
+    QString trustingDir;
     bool ready = false;
     Installation()
     {
-        dir = root.path() + QStringLiteral("/workspace/Korvan");
-        QFile config(dir + QStringLiteral("/config.ini"));
-        ready = writeBenchCatalogue(root.path() + QStringLiteral("/workspace/.repo/manifests/sys_groups"), kFiles, kProducts)
-                && QDir().mkpath(dir) && QDir().mkpath(root.path() + QStringLiteral("/home"))
-                && config.open(QIODevice::WriteOnly)
-                && config.write("[Setting]\nAutoLogin=false\nUpdateManifest=false\n") > 0;
+        const QString workspace = root.path() + QStringLiteral("/workspace");
+        dir = workspace + QStringLiteral("/Korvan");
+        trustingDir = workspace + QStringLiteral("/KorvanTrusting");
+        const QByteArray config = "[Setting]\nAutoLogin=false\nUpdateManifest=false\n";
+        ready = writeBenchCatalogue(workspace + QStringLiteral("/.repo/manifests/sys_groups"), kFiles, kProducts)
+                && QDir().mkpath(dir) && QDir().mkpath(trustingDir) && QDir().mkpath(root.path() + QStringLiteral("/home"))
+                && writeFile(dir + QStringLiteral("/config.ini"), config)
+                && writeFile(trustingDir + QStringLiteral("/config.ini"), config) && makeAuthority(trustingDir)
+                && writeFile(trustingDir + QStringLiteral("/deploy.ini"), "[Deployment]\nTrustedCaFile=ca.pem\n");
     }
 };
 
@@ -179,10 +211,12 @@ void printFigures()
         return;
     }
     const QString dir = installation().dir;
+    enum { Bare, BareWebEngine, Main, MainTrusting, MainEngineAtStart };
     const Variant variants[] = {
         {"bare Qt Widgets program", bareProgram(), {}, {}},
         {"bare, linked with Qt WebEngine", QStringLiteral(BARE_WEBENGINE_PROBE), {}, {}},
         {"main window", mainProgram(), {dir}, "catalogue-shown"},
+        {"main window, TrustedCaFile", mainProgram(), {installation().trustingDir}, "catalogue-shown"},
         {"main window, engine at start", mainProgram(), {dir, kEngineAtStart}, "catalogue-shown"},
     };
     constexpr int kVariants = int(sizeof variants / sizeof variants[0]);
@@ -197,7 +231,7 @@ void printFigures()
             processorTime[v].append(cpuNs / 1e6);
         }
     }
-    const double bare = median(firstPaint[0]);
+    const double bare = median(firstPaint[Bare]);
     std::printf("First paint, median of %d starts (catalogue of %d files x %d products):\n", kRuns, kFiles, kProducts);
     for (int v = 0; v < kVariants; ++v) {
         const double seconds = median(firstPaint[v]);
@@ -207,17 +241,22 @@ void printFigures()
     // a new process, taken in turn; by the wall clock, and by the processor
     // time the process used from exec to its first paint (all threads),
     // which waits for a processor on a busy machine do not inflate.
-    SideBySide firstPaints;
-    SideBySide firstPaintWork;
-    for (int run = 0; run < kRuns; ++run) {
-        firstPaints.first << firstPaint[0].at(run) * 1000;
-        firstPaints.second << firstPaint[2].at(run) * 1000;
-        firstPaintWork.first << processorTime[0].at(run);
-        firstPaintWork.second << processorTime[2].at(run);
-    }
-    firstPaints.print("exec to first paint, wall clock", "bare Qt Widgets window", "main window", kFirstPaintGoal);
-    firstPaintWork.print("exec to first paint, processor time", "bare Qt Widgets window", "main window",
-                         kFirstPaintGoal);
+    const auto sideBySide = [&](int first, int second, bool wallClock) {
+        SideBySide pair;
+        for (int run = 0; run < kRuns; ++run) {
+            pair.first << (wallClock ? firstPaint[first].at(run) * 1000 : processorTime[first].at(run));
+            pair.second << (wallClock ? firstPaint[second].at(run) * 1000 : processorTime[second].at(run));
+        }
+        return pair;
+    };
+    sideBySide(Bare, Main, true)
+        .print("exec to first paint, wall clock", "bare Qt Widgets window", "main window", kFirstPaintGoal);
+    sideBySide(Bare, Main, false)
+        .print("exec to first paint, processor time", "bare Qt Widgets window", "main window", kFirstPaintGoal);
+    sideBySide(Main, MainTrusting, true)
+        .print("TrustedCaFile, wall clock", "main window", "with TrustedCaFile", kTrustedCaGoal);
+    sideBySide(Main, MainTrusting, false)
+        .print("TrustedCaFile, processor time", "main window", "with TrustedCaFile", kTrustedCaGoal);
 
     std::printf("At rest, with web-engine helpers (%s) below the program:\n", qPrintable(kWebEngineHelper));
     for (const Variant &variant : variants) {

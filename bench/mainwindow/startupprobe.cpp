@@ -3,13 +3,17 @@
 // and "catalogue-shown" at the first paint after the catalogue has loaded,
 // then quits.
 //
-//   korvan_startup_probe INSTALLATION [--engine-at-start] [--stay]
+//   korvan_startup_probe INSTALLATION [--engine-at-start] [--stay] [--first-paint-only]
 //
+// It starts as main does: the environment of INSTALLATION (its deploy.ini
+// too) and the installation's certificate authorities named.
 // --engine-at-start starts the web engine, with its settings, before the
 // window is made (for comparison: the program itself starts it with the
 // first page). --stay keeps the program running after "catalogue-shown"
 // until standard input is closed, to be measured at rest.
+// --first-paint-only quits at the first paint (for profilers).
 #include "appenvironment.h"
+#include "certtrust.h"
 #include "mainwindow.h"
 #include "processcputime.h"
 #include "quitoninputclosed.h"
@@ -37,8 +41,9 @@ void watchLoad(QtMsgType type, const QMessageLogContext &context, const QString 
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(bool stay)
+    PaintWatch(bool stay, bool firstPaintOnly)
         : m_stay(stay)
+        , m_firstPaintOnly(firstPaintOnly)
     {
     }
 
@@ -49,6 +54,8 @@ public:
         if (!m_firstPaint) {
             m_firstPaint = true;
             printFirstPaint();
+            if (m_firstPaintOnly)
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         } else if (s_catalogueLoaded && !m_done) {
             m_done = true;
             say("catalogue-shown");
@@ -66,6 +73,7 @@ private:
         std::fflush(stdout);
     }
     const bool m_stay;
+    const bool m_firstPaintOnly;
     bool m_firstPaint = false;
     bool m_done = false;
 };
@@ -84,12 +92,13 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     applyApplicationIdentity();
     initAppEnvironment(arguments.at(1));
+    CertTrust::trustDeploymentAuthorities(g_appDirPath);
     if (arguments.contains(QStringLiteral("--engine-at-start")) && WebEngine::instance())
         WebEngine::instance()->cookieStore();
     if (stay)
         quitOnInputClosed();
 
-    PaintWatch watch(stay);
+    PaintWatch watch(stay, arguments.contains(QStringLiteral("--first-paint-only")));
     int status = 0;
     {
         MainWindow window;

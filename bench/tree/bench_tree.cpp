@@ -22,7 +22,12 @@
 #include <QMouseEvent>
 #include <QVector>
 
+#include <QProcess>
+
+#include <cstdio>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -158,12 +163,53 @@ void BM_CheckedKeysAllTicked(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Fills a tree again and again as the product view refills it (cleared
-// first, which is not counted), 1,000 and 10,000 rows side by side.
+constexpr char kFirstFillOption[] = "--first-fill";
+
+// The first fill of a tree in a program just started: the listing is made,
+// then a tree made and shown, then filled, which is measured (processor
+// time, the page faults of fresh memory included). Prints "first-fill MS
+// FAULTS" and ends.
+int firstFill(int argc, char **argv, int projects)
+{
+    QApplication app(argc, argv);
+    const Listing listing(projects);
+    QtTreeWidget tree;
+    tree.resize(kViewWidth, kViewportHeight);
+    tree.show();
+    QCoreApplication::processEvents();
+    rusage before{};
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &before);
+    const double ms = millisecondsOf([&] { fill(tree, listing, true); });
+    getrusage(RUSAGE_THREAD, &after);
+    std::printf("%s %.6f %ld\n", kFirstFillOption + 2, ms, after.ru_minflt - before.ru_minflt);
+    return 0;
+}
+
+// Filling 10,000 rows against 1,000, side by side: the first fill of a tree
+// in a newly started program (a process of this benchmark's own per fill,
+// so every row lands in memory the program never used, as in the first
+// fill of the product view's trees), and filling trees again (cleared
+// first, which is not counted), as the product view refills its trees.
 void printFillRatio()
 {
     constexpr int kRounds = 21;
     constexpr double kGoal = 12;
+    QVector<double> faults[2];
+    const auto firstFillOf = [&faults](int projects) {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QLatin1String(kFirstFillOption), QString::number(projects)});
+        process.waitForFinished(-1);
+        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+        faults[projects > 1000] << fields.value(2).toDouble();
+        return fields.value(1).toDouble();
+    };
+    SideBySide::run(kRounds, [&] { return firstFillOf(1000); }, [&] { return firstFillOf(10000); })
+        .print("tree fill, first fill after start", "1,000 rows", "10,000 rows", kGoal);
+    std::printf("  page faults during the fill, median: %.0f and %.0f\n", SideBySide::median(faults[0]),
+                SideBySide::median(faults[1]));
+
     QtTreeWidget small;
     QtTreeWidget large;
     for (QtTreeWidget *tree : {&small, &large}) {
@@ -179,7 +225,7 @@ void printFillRatio()
     refill(small, smallListing); // first fills make the trees' storage
     refill(large, largeListing);
     SideBySide::run(kRounds, [&] { return refill(small, smallListing); }, [&] { return refill(large, largeListing); })
-        .print("tree fill", "1,000 rows", "10,000 rows", kGoal);
+        .print("tree fill, filled before", "1,000 rows", "10,000 rows", kGoal);
 }
 
 } // namespace
@@ -192,5 +238,10 @@ BENCHMARK(BM_CheckedKeysAllTicked)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], kFirstFillOption) == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return firstFill(argc, argv, QByteArray(argv[2]).toInt());
+    }
     return runKorvanBenchmarks(argc, argv, printFillRatio);
 }

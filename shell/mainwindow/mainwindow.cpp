@@ -17,6 +17,7 @@
 #include "qtpushbutton.h"
 #include "qtrepocmd.h"
 #include "qtrepodialog.h"
+#include "resourcepixmap.h"
 #include "qtsqlitemanager.h"
 #include "qttitlebar.h"
 #include "qttreewidget.h"
@@ -313,7 +314,7 @@ void MainWindow::fillSettingsMenu(QMenu *menu)
 
 void MainWindow::initTray()
 {
-    trayIcon = new QSystemTrayIcon(QIcon(QLatin1String(kTrayIconPath)), this);
+    trayIcon = new QSystemTrayIcon(QIcon(resourcePixmap(kTrayIconPath)), this);
     m_statusNotifierTray = TrayProtocol::isStatusNotifierTray();
     auto *menu = new QMenu(this);
     menu->addAction(trayMenuIcon(Glyph::Rocket, 20), text(MenuText::kCheckUpdate));

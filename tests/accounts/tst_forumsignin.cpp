@@ -6,6 +6,7 @@
 #include "accountsinstallation.h"
 #include "holdingproxy.h"
 #include "iconglyphs.h"
+#include "madecertificates.h"
 #include "modalwatcher.h"
 #include "qtlogindialog.h"
 #include "qtmessagetip.h"
@@ -246,6 +247,46 @@ private slots:
         for (const Request &request : signInRequests(*cdata))
             QCOMPARE(request.body, expectedBody("amy", kAmy.hash()));
         QVERIFY(!g_isLoggedIn);
+    }
+
+    // The forum's certificate, from an authority the process trusts, must
+    // name the forum's host among its alternative names, as the pages'
+    // must. Qt's own check would take the common name; a certificate that
+    // names the host only there is refused once the handshake is done,
+    // before the request (the password's hash) goes out.
+    void forumCertificateNamesTheHost_data()
+    {
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("alternative address of the host") << "subjectAltName=IP:127.0.0.1" << true;
+        QTest::newRow("common name only") << "" << false;
+        QTest::newRow("common name beside another alternative name") << "subjectAltName=DNS:localhost" << false;
+    }
+    void forumCertificateNamesTheHost()
+    {
+        QFETCH(QString, names);
+        QFETCH(bool, signsIn);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString d = dir.path();
+        QVERIFY(makeTestAuthority(d));
+        QVERIFY(makeServerCertificate(d, QStringLiteral("127.0.0.1"), names));
+        QCOMPARE(CertTrust::addTrustedCaFile(d + "/ca.pem"), 1);
+        auto forum = startOther({"--users", writeUsers(dir), "--cert", d + "/chain.pem", "--key", d + "/server.key"});
+        QVERIFY(forum);
+
+        newDialog();
+        QSignalSpy results(m_dialog.get(), &QtLoginDialog::signalLoginResult);
+        type(kAmy.nameText(), kAmy.passwordText());
+        press();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->requestInFlight(), kWaitMs);
+        QCOMPARE(signInRequests(*forum).size(), signsIn ? 1 : 0);
+        if (signsIn)
+            QVERIFY(results.wait(kWaitMs));
+        QCOMPARE(g_isLoggedIn, signsIn);
+        // Refused like an unreachable forum: the dialog can be used again.
+        QVERIFY(m_dialog->isEnabled());
     }
 
     void shortPasswordSendsNothing()

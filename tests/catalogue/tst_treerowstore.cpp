@@ -246,6 +246,25 @@ private slots:
         }
     }
 
+    // A child replaced again and again by a row of the same path (a group
+    // listed anew) leaves its path found once and the others untouched.
+    void childReplacedUnderTheSamePath()
+    {
+        TreeRowStore store;
+        QtTreeWidgetItem *group = groupRow(1);
+        store.addItem(group->id, group);
+        for (int j = 0; j < 100; ++j)
+            projectRow(group, j, QStringLiteral("dev/%1").arg(j), QStringLiteral("p"));
+        for (int round = 0; round < 1000; ++round)
+            projectRow(group, 7, QStringLiteral("dev/7"), QStringLiteral("p"));
+        for (int j = 0; j < 100; ++j)
+            QVERIFY(store.containsPath(QStringLiteral("dev/%1").arg(j)));
+        projectRow(group, 7, QStringLiteral("other/7"), QStringLiteral("p"));
+        QVERIFY(!store.containsPath(QStringLiteral("dev/7")));
+        QVERIFY(store.containsPath(QStringLiteral("other/7")));
+        QCOMPARE(group->children().size(), 100);
+    }
+
     void rowsAreFreed()
     {
         {

@@ -45,7 +45,32 @@ private slots:
         QVERIFY(bar.findChild<QToolButton *>(QStringLiteral("btnSearch")));
         QCOMPARE(bar.searchEdit()->objectName(), QStringLiteral("lineEditSearch"));
         QCOMPARE(bar.searchEdit()->placeholderText(), QStringLiteral("搜索需要的资料"));
-        QVERIFY(bar.searchEdit()->isClearButtonEnabled());
+    }
+
+    // The search field has a clear button whenever it holds text: typed,
+    // or put there by the program.
+    void clearButton_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("typed") << true;
+        QTest::newRow("set") << false;
+    }
+    void clearButton()
+    {
+        QFETCH(bool, typed);
+        QtAddressBar bar;
+        showBar(bar);
+        QLineEdit *edit = bar.searchEdit();
+        if (typed)
+            QTest::keyClicks(edit, QStringLiteral("stm32"));
+        else
+            edit->setText(QStringLiteral("stm32"));
+        QVERIFY(edit->isClearButtonEnabled());
+        auto *clear = edit->findChild<QToolButton *>();
+        QVERIFY(clear);
+        QTRY_VERIFY(clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(edit->text(), QString());
     }
 
     void segments_data()

@@ -427,6 +427,52 @@ private slots:
         QVERIFY(!s_messages.join(QLatin1Char('\n')).contains(QStringLiteral("s3cret")));
     }
 
+    // A file named for later is opened by the first query that needs it,
+    // with everything openDatabase does; naming it touches nothing.
+    void openedByItsFirstUse_data()
+    {
+        QTest::addColumn<QString>("firstUse");
+        QTest::newRow("last user") << "lastUserName";
+        QTest::newRow("password") << "userPassword";
+        QTest::newRow("saving a user") << "saveUser";
+        QTest::newRow("repository configuration") << "readGitConfig";
+    }
+    void openedByItsFirstUse()
+    {
+        QFETCH(QString, firstUse);
+        store()->openDatabaseWhenUsed(dbPath());
+        QVERIFY(!QFileInfo::exists(dbPath()));
+        QVERIFY(!QSqlDatabase::contains());
+        QCOMPARE(createLines(), 0);
+
+        QString url, name;
+        int type = -1;
+        if (firstUse == QLatin1String("lastUserName"))
+            QCOMPARE(store()->lastUserName(), QString());
+        else if (firstUse == QLatin1String("userPassword"))
+            QCOMPARE(store()->userPassword(QStringLiteral("amy")), QString());
+        else if (firstUse == QLatin1String("saveUser"))
+            store()->saveUser(QStringLiteral("amy"), QString(32, QLatin1Char('a')), 0);
+        else
+            store()->readGitConfig(url, name, type);
+        QVERIFY(QFileInfo::exists(dbPath()));
+        QCOMPARE(QFile::permissions(dbPath()) & kGroupOrOther, QFile::Permissions());
+        QCOMPARE(createLines(), 1);
+        if (firstUse == QLatin1String("saveUser"))
+            QCOMPARE(store()->lastUserName(), QStringLiteral("amy"));
+    }
+
+    // openDatabase between naming a file and using the store wins.
+    void openDatabaseWinsOverANamedFile()
+    {
+        const QString other = m_dir->filePath(QStringLiteral("other.db"));
+        store()->openDatabaseWhenUsed(dbPath());
+        QVERIFY(store()->openDatabase(other));
+        store()->saveUser(QStringLiteral("amy"), QString(32, QLatin1Char('a')), 0);
+        QVERIFY(!QFileInfo::exists(dbPath()));
+        QCOMPARE(store()->lastUserName(), QStringLiteral("amy"));
+    }
+
     void gitConfigBeforeOpenIsTheBuiltIn()
     {
         QString url, name;

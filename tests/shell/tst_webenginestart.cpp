@@ -9,6 +9,7 @@
 #include "engineview.h"
 #include "mainwindowprobe.h"
 #include "processtree.h"
+#include "programinstallation.h"
 #include "productwidget.h"
 #include "qttabbar.h"
 #include "standinprocess.h"
@@ -20,9 +21,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
@@ -34,7 +32,6 @@ namespace {
 
 // A start, a catalogue load or a first page on a loaded machine.
 constexpr int kWaitMs = 60000;
-const QString kBoardName = QStringLiteral("开发板 A");
 const QString kModuleName = QStringLiteral("libkorvan_webengine.so");
 
 // Whether the process has Qt WebEngine's core library mapped.
@@ -43,27 +40,12 @@ bool mapsEngineLibrary(qint64 pid)
     return readTestFile(QStringLiteral("/proc/%1/maps").arg(pid)).contains("libQt5WebEngineCore");
 }
 
-// An installation of the program under root, with one category of one
-// product whose details page is page; with groups, the groups tab is what
-// the window shows first, without them the details tab.
+// The program's installation (writeProgramInstallation) with the engine
+// module beside it.
 bool writeInstallation(const QString &root, const QUrl &page, bool withGroups)
 {
-    QJsonObject product{
-        {QStringLiteral("productName"), kBoardName},
-        {QStringLiteral("productLink"), page.toString()},
-    };
-    if (withGroups) {
-        product.insert(QStringLiteral("repoGroup"),
-                       QJsonArray{QJsonObject{{QStringLiteral("groupName"), QStringLiteral("资料")},
-                                              {QStringLiteral("descript"), QStringLiteral("文档与例程")},
-                                              {QStringLiteral("group"), QStringLiteral("board-a")}}});
-    }
-    const QString dir = root + QStringLiteral("/workspace/Korvan/");
-    return writeTestFile(root + QStringLiteral("/workspace/.repo/manifests/sys_groups/01.json"),
-                         QJsonDocument(QJsonObject{{QStringLiteral("开发板"), QJsonArray{product}}}).toJson())
-           && writeTestFile(dir + QStringLiteral("config.ini"), "[Setting]\nAutoLogin=false\nUpdateManifest=false\n")
-           && QFile::copy(QStringLiteral(KORVAN_BIN), dir + QStringLiteral("Korvan"))
-           && QFile::copy(QStringLiteral(KORVAN_WEBENGINE_MODULE), dir + kModuleName);
+    const QString dir = writeProgramInstallation(root, QStringLiteral(KORVAN_BIN), page, withGroups);
+    return !dir.isEmpty() && QFile::copy(QStringLiteral(KORVAN_WEBENGINE_MODULE), dir + kModuleName);
 }
 
 } // namespace
@@ -133,7 +115,7 @@ private slots:
         const int loadsBefore = CatalogueLoads::count();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > loadsBefore && probe.shownProduct() == kBoardName,
+        QTRY_VERIFY_WITH_TIMEOUT(CatalogueLoads::count() > loadsBefore && probe.shownProduct() == kProgramBoardName,
                                  kWaitMs);
 
         ProductWidget *productView = probe.productView();

@@ -52,14 +52,17 @@ inline bool makeTestAuthority(const QString &dir)
 
 // A server certificate for commonName signed by the authority of dir, with
 // names (extension lines such as "subjectAltName=DNS:localhost", or none)
-// beside the usual server extensions.
-inline bool makeServerCertificate(const QString &dir, const QString &commonName, const QString &names)
+// beside the usual server extensions. usage is its extended key usage
+// ("serverAuth", "clientAuth,serverAuth"; none when empty).
+inline bool makeServerCertificate(const QString &dir, const QString &commonName, const QString &names,
+                                  const QString &usage = QStringLiteral("serverAuth"))
 {
     if (!runOpenssl(dir, QStringList{"req", "-new"} + newTestKey()
                              + QStringList{"-subj", "/CN=" + commonName, "-keyout", "server.key", "-out", "server.csr"}))
         return false;
-    QByteArray extensions = "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
-                            "extendedKeyUsage=serverAuth\n";
+    QByteArray extensions = "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n";
+    if (!usage.isEmpty())
+        extensions += "extendedKeyUsage=" + usage.toUtf8() + '\n';
     if (!names.isEmpty())
         extensions += names.toUtf8() + '\n';
     if (!writeTestFile(dir + "/server.ext", extensions)

@@ -753,10 +753,10 @@ private slots:
         if (trusted) {
             QCOMPARE(CertTrust::addTrustedCaFile(server.caFile()), 1);
             tls = QSslConfiguration::defaultConfiguration();
-            // Trusting one more authority keeps the system's.
-            const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
-            if (!system.isEmpty())
-                QVERIFY(tls.caCertificates().contains(system.last()));
+            QVERIFY(tls.caCertificates().contains(QSslCertificate::fromPath(server.caFile()).value(0)));
+            // That the system's stay trusted beside it (looked up when a
+            // chain needs one, never held in this list) is checked against
+            // an authority put in the system's folder: tst_signintrust.
         } else {
             // Whatever earlier tests added: the system's authorities alone.
             tls.setCaCertificates(QSslConfiguration::systemCaCertificates());

@@ -110,26 +110,37 @@ private slots:
         QVERIFY2(language == QLatin1String("zh") || language == QLatin1String("zh-CN"), qPrintable(language));
     }
 
-    void hostNamedByTheCertificate_data()
+    // The server's certificate, from an authority the process trusts, must
+    // name the page's host and may be used to serve a site.
+    void serverCertificate_data()
     {
         QTest::addColumn<QString>("host");
         // Extensions of the server certificate beside its common name.
         QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("usage"); // its extended key usage; none when empty
         QTest::addColumn<bool>("accepted");
 
-        QTest::newRow("alternative name of the host") << "localhost" << "subjectAltName=DNS:localhost" << true;
-        QTest::newRow("alternative address of the host") << "127.0.0.1" << "subjectAltName=IP:127.0.0.1" << true;
+        const QString server = QStringLiteral("serverAuth");
+        QTest::newRow("alternative name of the host") << "localhost" << "subjectAltName=DNS:localhost" << server << true;
+        QTest::newRow("alternative address of the host") << "127.0.0.1" << "subjectAltName=IP:127.0.0.1" << server
+                                                         << true;
         // Qt's own check reads the common name when the alternative names do
         // not match; the engine, like every browser, does not.
-        QTest::newRow("common name only") << "localhost" << "" << false;
+        QTest::newRow("common name only") << "localhost" << "" << server << false;
         QTest::newRow("common name beside another alternative name")
-            << "localhost" << "subjectAltName=DNS:bbs.astrel.example" << false;
-        QTest::newRow("alternative name of another host") << "127.0.0.1" << "subjectAltName=DNS:localhost" << false;
+            << "localhost" << "subjectAltName=DNS:bbs.astrel.example" << server << false;
+        QTest::newRow("alternative name of another host") << "127.0.0.1" << "subjectAltName=DNS:localhost" << server
+                                                          << false;
+        // Qt's check of a chain does not look at what the certificate is for.
+        QTest::newRow("no extended key usage") << "127.0.0.1" << "subjectAltName=IP:127.0.0.1" << "" << true;
+        QTest::newRow("client authentication only")
+            << "127.0.0.1" << "subjectAltName=IP:127.0.0.1" << "clientAuth" << false;
     }
-    void hostNamedByTheCertificate()
+    void serverCertificate()
     {
         QFETCH(QString, host);
         QFETCH(QString, names);
+        QFETCH(QString, usage);
         QFETCH(bool, accepted);
 
         QTemporaryDir dir;
@@ -138,7 +149,7 @@ private slots:
         // An authority of this row's own, so the engine cannot remember a
         // certificate of an earlier row.
         QVERIFY(makeTestAuthority(d));
-        QVERIFY(makeServerCertificate(d, QStringLiteral("localhost"), names));
+        QVERIFY(makeServerCertificate(d, QStringLiteral("localhost"), names, usage));
 
         StandinProcess standin({"--cert", d + "/chain.pem", "--key", d + "/server.key"});
         QVERIFY2(standin.start(), qPrintable(standin.error()));
