@@ -651,6 +651,34 @@ private slots:
         QVERIFY(!g_isLoggedIn);
     }
 
+    // The WeChat poll goes to the forum too: a certificate that names the
+    // host only in its common name is refused before the poll is sent, and
+    // a code confirmed there signs nobody in.
+    void weChatCertificateNamesTheHost()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString d = dir.path();
+        QVERIFY(makeTestAuthority(d));
+        QVERIFY(makeServerCertificate(d, QStringLiteral("127.0.0.1"), QString()));
+        QCOMPARE(CertTrust::addTrustedCaFile(d + "/ca.pem"), 1);
+        auto forum = startOther({"--cert", d + "/chain.pem", "--key", d + "/server.key"});
+        QVERIFY(forum);
+        QtWeixinLoginWidget window;
+        window.show();
+        QCOMPARE(get(forum->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + window.pairingCode())
+                     .trimmed(),
+                 QByteArray("confirmed"));
+        QList<QNetworkReply::NetworkError> errors;
+        connect(window.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
+                [&errors](QNetworkReply *reply) { errors << reply->error(); });
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWaitMs);
+        QCOMPARE(errors.first(), QNetworkReply::OperationCanceledError);
+        QVERIFY(requests(*forum, kWeChatCheck + window.pairingCode()).isEmpty());
+        QVERIFY(!window.isSignedIn());
+        QVERIFY(!g_isLoggedIn);
+    }
+
     // A reply that reaches the window after it was hidden changes nothing:
     // no sign-in, no polling while hidden.
     void weChatReplyAfterHide_data()
