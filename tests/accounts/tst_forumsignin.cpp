@@ -117,6 +117,26 @@ private:
         return user.nameText() + QLatin1Char('|') + user.hash() + QStringLiteral("|0|") + time;
     }
 
+    // A WeChat window whose code is confirmed at server: its first poll is
+    // cancelled, polling stops and nobody is signed in. *code: the window's.
+    void confirmedPollIsCancelled(const StandinProcess &server, QString *code)
+    {
+        QtWeixinLoginWidget window;
+        window.show();
+        *code = window.pairingCode();
+        QCOMPARE(get(server.hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + *code).trimmed(),
+                 QByteArray("confirmed"));
+        QList<QNetworkReply::NetworkError> errors;
+        connect(window.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
+                [&errors](QNetworkReply *reply) { errors << reply->error(); });
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWaitMs);
+        QCOMPARE(errors.first(), QNetworkReply::OperationCanceledError);
+        QVERIFY(!window.isPolling());
+        QVERIFY(!window.isSignedIn());
+        QVERIFY(!window.isAccepting());
+        QVERIFY(!g_isLoggedIn);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -635,20 +655,8 @@ private slots:
         QFETCH(QStringList, options);
         auto server = startOther(options);
         QVERIFY(server);
-        QtWeixinLoginWidget window;
-        window.show();
-        QCOMPARE(get(server->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + window.pairingCode())
-                     .trimmed(),
-                 QByteArray("confirmed"));
-        QList<QNetworkReply::NetworkError> errors;
-        connect(window.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
-                [&errors](QNetworkReply *reply) { errors << reply->error(); });
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWaitMs);
-        QCOMPARE(errors.first(), QNetworkReply::OperationCanceledError);
-        QVERIFY(!window.isPolling());
-        QVERIFY(!window.isSignedIn());
-        QVERIFY(!window.isAccepting());
-        QVERIFY(!g_isLoggedIn);
+        QString code;
+        confirmedPollIsCancelled(*server, &code);
     }
 
     // The WeChat poll goes to the forum too: a certificate that names the
@@ -664,19 +672,10 @@ private slots:
         QCOMPARE(CertTrust::addTrustedCaFile(d + "/ca.pem"), 1);
         auto forum = startOther({"--cert", d + "/chain.pem", "--key", d + "/server.key"});
         QVERIFY(forum);
-        QtWeixinLoginWidget window;
-        window.show();
-        QCOMPARE(get(forum->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + window.pairingCode())
-                     .trimmed(),
-                 QByteArray("confirmed"));
-        QList<QNetworkReply::NetworkError> errors;
-        connect(window.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
-                [&errors](QNetworkReply *reply) { errors << reply->error(); });
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWaitMs);
-        QCOMPARE(errors.first(), QNetworkReply::OperationCanceledError);
-        QVERIFY(requests(*forum, kWeChatCheck + window.pairingCode()).isEmpty());
-        QVERIFY(!window.isSignedIn());
-        QVERIFY(!g_isLoggedIn);
+        QString code;
+        confirmedPollIsCancelled(*forum, &code);
+        QVERIFY(!code.isEmpty());
+        QVERIFY(requests(*forum, kWeChatCheck + code).isEmpty());
     }
 
     // A reply that reaches the window after it was hidden changes nothing:
