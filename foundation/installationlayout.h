@@ -30,3 +30,19 @@ inline bool isStagingFolderName(const QString &name)
 // The updater's only argument when the main program hands over to it at
 // start, to finish or roll back an update that was cut off, and nothing else.
 inline constexpr char kUpdaterRecoverOption[] = "--recover";
+
+// How a run of Update with kUpdaterRecoverOption ends (its exit status), for
+// the main program that waits for it at start.
+enum class RecoveryStatus : int {
+    // Nothing was left over, or the cut-off update was finished or rolled
+    // back: the installation is whole.
+    Whole = 0,
+    // A leftover could not be finished or rolled back (or temp/ was refused):
+    // it stays in temp/ and the installation may be part old, part new. Update
+    // says why in its last line on standard error.
+    Unfinished = 1,
+    // A leftover whose journal cannot be read was set aside (renamed in temp/
+    // and kept for the user, with a line in update.log), so the next update
+    // goes on: the update it belonged to did not take.
+    SetAside = 2,
+};
