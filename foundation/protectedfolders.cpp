@@ -1,16 +1,17 @@
 #include "protectedfolders.h"
 
-#include "platform.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,21 +32,92 @@ const char *const kSystemFolders[] = {
     "/var/opt", "/var/run", "/var/spool", "/var/tmp",
 };
 
-// A path with links resolved when it exists, cleaned as spelt otherwise.
-QString resolved(const QString &path)
+// Which folder on disk a path reaches, links followed. A bind mount shows
+// the folder it mounts: its device and inode are the folder's own, where a
+// comparison of paths, even resolved ones, would take it for another.
+struct FolderId
 {
+#ifdef Q_OS_UNIX
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderId &other) const { return device == other.device && inode == other.inode; }
+#else
+    QString canonical;
+    bool operator==(const FolderId &other) const { return canonical == other.canonical; }
+#endif
+};
+
+std::optional<FolderId> folderId(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FolderId{info.st_dev, info.st_ino};
+#else
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return FolderId{canonical};
+#endif
 }
 
-bool isSystemFolder(const QString &canonical)
+using FolderIds = QVector<FolderId>;
+
+void addId(FolderIds *ids, const QString &path)
 {
-    // Compared with each folder's own resolved form too: /bin is /usr/bin on
-    // a merged Debian, /var/run is /run.
-    return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders), [&](const char *folder) {
-        const QString path = QLatin1String(folder);
-        return canonical == path || canonical == resolved(path);
-    });
+    if (const std::optional<FolderId> id = folderId(path); id && !ids->contains(*id))
+        ids->append(*id);
+}
+
+// An absolute path and every folder above it, up to the root, as spelt.
+QStringList withFoldersAbove(const QString &path)
+{
+    QStringList paths{path};
+    for (QString folder = path; !QDir(folder).isRoot();) {
+        const int slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            break;
+        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+        paths << folder;
+    }
+    return paths;
+}
+
+// A path with links resolved when it exists, absolute and cleaned as spelt
+// otherwise.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isSystemFolder(const FolderId &id)
+{
+    // By identity, so /bin is /usr/bin on a merged Debian and /var/run is
+    // /run without a list of their resolved forms.
+    return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                       [&](const char *folder) { return folderId(QLatin1String(folder)) == id; });
+}
+
+// Whether a component of path below a home folder (one that is, by
+// identity, a home of homeIds) starts with ".". Every folder above path is
+// tried, so a home reached through a bind mount or a link counts too.
+bool liesInHiddenFolderOfHome(const QString &path, const FolderIds &homeIds)
+{
+    const QStringList folders = withFoldersAbove(path);
+    for (const QString &folder : folders) {
+        const std::optional<FolderId> id = folderId(folder);
+        if (!id || !homeIds.contains(*id))
+            continue;
+        const QString below = path.mid(folder.size());
+        const QStringList components = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (std::any_of(components.cbegin(), components.cend(),
+                        [](const QString &component) { return component.startsWith(QLatin1Char('.')); }))
+            return true;
+    }
+    return false;
 }
 
 QString accountHome()
@@ -72,16 +144,32 @@ QStringList homeFolders()
 
 Kind classify(const QString &dir, const QStringList &homes)
 {
-    const QString canonical = resolved(dir);
-    if (QDir(canonical).isRoot())
+    if (dir.isEmpty())
+        return Kind::None;
+    const QString path = resolved(dir);
+    FolderIds homeIds;
+    FolderIds aboveHomeIds;
+    for (const QString &home : homes) {
+        const QStringList folders = withFoldersAbove(resolved(home));
+        addId(&homeIds, folders.constFirst());
+        for (auto folder = folders.cbegin() + 1; folder != folders.cend(); ++folder)
+            addId(&aboveHomeIds, *folder);
+    }
+
+    if (QDir(path).isRoot())
         return Kind::FileSystemRoot;
-    if (homes.contains(canonical))
-        return Kind::HomeDirectory;
-    if (std::any_of(homes.cbegin(), homes.cend(),
-                    [&](const QString &home) { return Platform::isAtOrInside(home, canonical); }))
-        return Kind::HoldsHomeDirectory;
-    if (isSystemFolder(canonical))
-        return Kind::SystemFolder;
+    if (const std::optional<FolderId> id = folderId(path)) {
+        if (folderId(QDir::rootPath()) == id)
+            return Kind::FileSystemRoot;
+        if (homeIds.contains(*id))
+            return Kind::HomeDirectory;
+        if (aboveHomeIds.contains(*id))
+            return Kind::HoldsHomeDirectory;
+        if (isSystemFolder(*id))
+            return Kind::SystemFolder;
+    }
+    if (liesInHiddenFolderOfHome(path, homeIds))
+        return Kind::InHiddenFolderOfHome;
     return Kind::None;
 }
 

@@ -8,8 +8,8 @@
 
 UninstallTarget::Refusal UninstallTarget::check(const QString &dir)
 {
-    // Compared as canonical paths, so that a link to the home directory or a
-    // path with "." and ".." in it cannot pass for something else.
+    // A missing directory is no installation; what an existing one is,
+    // ProtectedFolders tells by identity (links, "." and "..", bind mounts).
     const QString canonical = dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath();
     if (canonical.isEmpty())
         return Refusal::NoMainProgram;
@@ -22,6 +22,9 @@ UninstallTarget::Refusal UninstallTarget::check(const QString &dir)
         return Refusal::HoldsHomeDirectory;
     case ProtectedFolders::Kind::SystemFolder:
         return Refusal::SystemFolder;
+    case ProtectedFolders::Kind::InHiddenFolderOfHome:
+        // ~/.local/Korvan, say: only the installation's own folder goes, and
+        // the hidden folder around it stays.
     case ProtectedFolders::Kind::None:
         break;
     }

@@ -3,12 +3,14 @@
 #include <QString>
 
 // Whether a directory may be removed as a Korvan installation. Started from
-// the wrong place (a copy in the home directory or above it, a link
-// elsewhere), the uninstaller would otherwise erase a directory that is not
-// an installation. Refused, whatever they hold: the protected folders
+// the wrong place (a copy in the home directory or above it, a link or a bind
+// mount elsewhere), the uninstaller would otherwise erase a directory that is
+// not an installation. Refused, whatever they hold: the protected folders
 // (ProtectedFolders: the file-system root, the home folders and every folder
-// above them, and the standard system folders); then any folder without the
-// main program.
+// above them, and the standard system folders, also where they are
+// bind-mounted); then any folder without the main program. An installation
+// inside a hidden folder of home (~/.local/Korvan) is removed like any other:
+// it is only its own folder.
 class UninstallTarget
 {
 public:

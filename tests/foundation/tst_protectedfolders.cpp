@@ -1,3 +1,4 @@
+#include "privatebind.h"
 #include "protectedfolders.h"
 
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -33,42 +36,73 @@ class TestProtectedFolders : public QObject
 private slots:
     void classify_data()
     {
-        QTest::addColumn<QString>("dir"); // HOME1, HOME2, TOP: the test's folders
+        QTest::addColumn<QString>("dir"); // HOME1, HOME2, TOP: the test's folders; MOUNT: where mounted is bound
+        QTest::addColumn<QString>("mounted"); // bound onto MOUNT in a mount namespace of the test's own; empty: none
         QTest::addColumn<Kind>("expected");
-        QTest::newRow("the file-system root") << "/" << Kind::FileSystemRoot;
-        QTest::newRow("the root spelt with ..") << "/usr/.." << Kind::FileSystemRoot;
-        QTest::newRow("the home folder") << "HOME1" << Kind::HomeDirectory;
-        QTest::newRow("the other home folder") << "HOME2" << Kind::HomeDirectory;
-        QTest::newRow("a home folder with a trailing slash") << "HOME2/" << Kind::HomeDirectory;
-        QTest::newRow("a home folder spelt with . and ..") << "HOME1/./Astrel/.." << Kind::HomeDirectory;
-        QTest::newRow("a link to a home folder") << "TOP/link to home" << Kind::HomeDirectory;
-        QTest::newRow("the folder above the homes") << "TOP/users" << Kind::HoldsHomeDirectory;
-        QTest::newRow("a folder further up") << "TOP" << Kind::HoldsHomeDirectory;
-        QTest::newRow("a link to the folder above the homes") << "TOP/link to users" << Kind::HoldsHomeDirectory;
-        QTest::newRow("/usr") << "/usr" << Kind::SystemFolder;
-        QTest::newRow("/opt") << "/opt" << Kind::SystemFolder;
-        QTest::newRow("/bin, also where it is a link") << "/bin" << Kind::SystemFolder;
-        QTest::newRow("a folder of its own in a home") << "HOME1/Astrel" << Kind::None;
-        QTest::newRow("a hidden folder of a home") << "HOME2/.config" << Kind::None;
-        QTest::newRow("a folder beside the homes") << "TOP/users/shared" << Kind::None;
-        QTest::newRow("a folder below a system folder") << "/usr/share/doc" << Kind::None;
-        QTest::newRow("a missing folder") << "TOP/nothing" << Kind::None;
+        QTest::newRow("the file-system root") << "/" << "" << Kind::FileSystemRoot;
+        QTest::newRow("the root spelt with ..") << "/usr/.." << "" << Kind::FileSystemRoot;
+        QTest::newRow("the home folder") << "HOME1" << "" << Kind::HomeDirectory;
+        QTest::newRow("the other home folder") << "HOME2" << "" << Kind::HomeDirectory;
+        QTest::newRow("a home folder with a trailing slash") << "HOME2/" << "" << Kind::HomeDirectory;
+        QTest::newRow("a home folder spelt with . and ..") << "HOME1/./Astrel/.." << "" << Kind::HomeDirectory;
+        QTest::newRow("a link to a home folder") << "TOP/link to home" << "" << Kind::HomeDirectory;
+        QTest::newRow("the folder above the homes") << "TOP/users" << "" << Kind::HoldsHomeDirectory;
+        QTest::newRow("a folder further up") << "TOP" << "" << Kind::HoldsHomeDirectory;
+        QTest::newRow("a link to the folder above the homes") << "TOP/link to users" << "" << Kind::HoldsHomeDirectory;
+        QTest::newRow("/usr") << "/usr" << "" << Kind::SystemFolder;
+        QTest::newRow("/opt") << "/opt" << "" << Kind::SystemFolder;
+        QTest::newRow("/bin, also where it is a link") << "/bin" << "" << Kind::SystemFolder;
+        QTest::newRow("a folder of its own in a home") << "HOME1/Astrel" << "" << Kind::None;
+        QTest::newRow("a hidden folder of a home") << "HOME2/.config" << "" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a folder in a hidden folder of the other home")
+            << "HOME1/.local/share/Astrel" << "" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a hidden folder further down") << "HOME1/Astrel/.cache" << "" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a hidden folder reached through a link to its home")
+            << "TOP/link to home/.local" << "" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a link into a hidden folder") << "TOP/link to local" << "" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a missing folder in a hidden folder") << "HOME1/.local/gone" << "" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a hidden folder beside the homes") << "TOP/users/.shared" << "" << Kind::None;
+        QTest::newRow("a folder beside the homes") << "TOP/users/shared" << "" << Kind::None;
+        QTest::newRow("a folder below a system folder") << "/usr/share/doc" << "" << Kind::None;
+        QTest::newRow("a missing folder") << "TOP/nothing" << "" << Kind::None;
+        // Bind mounts, which no comparison of paths, resolved or not, sees.
+        QTest::newRow("a bind mount of a home") << "MOUNT" << "HOME1" << Kind::HomeDirectory;
+        QTest::newRow("a bind mount of the folder above the homes")
+            << "MOUNT" << "TOP/users" << Kind::HoldsHomeDirectory;
+        QTest::newRow("a bind mount of the root") << "MOUNT" << "/" << Kind::FileSystemRoot;
+        QTest::newRow("a bind mount of /usr") << "MOUNT" << "/usr" << Kind::SystemFolder;
+        QTest::newRow("a hidden folder in a bind mount of a home")
+            << "MOUNT/.local" << "HOME1" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a hidden folder of a home in a bind mount of the folder above it")
+            << "MOUNT/root home/.config" << "TOP/users" << Kind::InHiddenFolderOfHome;
+        QTest::newRow("a folder of its own in a bind mount of a home") << "MOUNT/Astrel" << "HOME1" << Kind::None;
     }
     void classify()
     {
         QFETCH(QString, dir);
+        QFETCH(QString, mounted);
         QFETCH(Kind, expected);
         QTemporaryDir temp;
         const QString top = QFileInfo(temp.path()).canonicalFilePath();
         const QString home1 = top + QStringLiteral("/users/alice");
         const QString home2 = top + QStringLiteral("/users/root home");
-        for (const QString &folder : {home1 + QStringLiteral("/Astrel"), home2 + QStringLiteral("/.config"),
-                                      top + QStringLiteral("/users/shared")})
+        for (const QString &folder : {home1 + QStringLiteral("/Astrel"), home1 + QStringLiteral("/.local/share/Astrel"),
+                                      home2 + QStringLiteral("/.config"), top + QStringLiteral("/users/shared"),
+                                      top + QStringLiteral("/users/.shared"), top + QStringLiteral("/mount")})
             QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::link(home1, top + QStringLiteral("/link to home")));
         QVERIFY(QFile::link(top + QStringLiteral("/users"), top + QStringLiteral("/link to users")));
-        dir.replace(QStringLiteral("HOME1"), home1).replace(QStringLiteral("HOME2"), home2);
-        dir.replace(QStringLiteral("TOP"), top);
+        QVERIFY(QFile::link(home1 + QStringLiteral("/.local"), top + QStringLiteral("/link to local")));
+        for (QString *path : {&dir, &mounted}) {
+            path->replace(QStringLiteral("HOME1"), home1).replace(QStringLiteral("HOME2"), home2);
+            path->replace(QStringLiteral("TOP"), top).replace(QStringLiteral("MOUNT"), top + QStringLiteral("/mount"));
+        }
+        std::optional<PrivateBind> bind;
+        if (!mounted.isEmpty()) {
+            bind.emplace(mounted, top + QStringLiteral("/mount"), PrivateBind::ReadOnly);
+            if (!bind->isMounted())
+                QSKIP(qPrintable(bind->errorString()));
+        }
 
         QCOMPARE(ProtectedFolders::classify(dir, {home1, home2}), expected);
     }

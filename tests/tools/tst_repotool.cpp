@@ -1,6 +1,7 @@
 #include "fileops.h"
 #include "gitrunner.h"
 #include "groupedprocess.h"
+#include "privatebind.h"
 #include "processtree.h"
 #include "repofixture.h"
 #include "repolistoutput.h"
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -1526,20 +1528,48 @@ private slots:
 
     // Installed as ~/Korvan, the workspace is the home folder itself, and
     // the catalogue's projects would be checked out at ~/.ssh, ~/bin or
-    // ~/.config/autostart. init and sync there write nothing and say where
-    // to install instead; `list` still reads what an older tool left there
-    // (it writes nothing). An installation of its own in the same home
-    // (~/Astrel/Korvan) syncs as always.
+    // ~/.config/autostart; installed as ~/.local/Korvan or ~/.config/Korvan,
+    // at ~/.local/bin or ~/.config/autostart; through a bind mount of home,
+    // wherever it is mounted, at ~/bin again. init and sync there write
+    // nothing and say where to install instead; `list` still reads what an
+    // older tool left there (it writes nothing). An installation of its own
+    // in the same home (~/Astrel/Korvan) syncs as always.
+    void homeFolderIsNoWorkspace_data()
+    {
+        QTest::addColumn<QString>("workspace"); // HOME: the test's home; MOUNT: where home is bound
+        QTest::addColumn<QString>("reason");
+        const QString hidden = QStringLiteral("lies in a hidden folder of your home folder");
+        QTest::newRow("installed at ~/Korvan") << "HOME" << "is your home folder";
+        QTest::newRow("installed at ~/.local/Korvan") << "HOME/.local" << hidden;
+        QTest::newRow("installed at ~/.config/Korvan") << "HOME/.config" << hidden;
+        QTest::newRow("installed in a bind mount of home") << "MOUNT" << "is your home folder";
+    }
     void homeFolderIsNoWorkspace()
     {
-        const QString home = QFileInfo(m_dir->path()).canonicalFilePath() + "/home"; // as the tool sees it
+        QFETCH(QString, workspace);
+        QFETCH(QString, reason);
+        const QString top = QFileInfo(m_dir->path()).canonicalFilePath(); // as the tool sees it
+        const QString home = top + "/home";
+        const QString mount = top + "/mount";
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(mount));
         const QByteArray oldHome = qgetenv("HOME");
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
         qputenv("HOME", QFile::encodeName(home));
+        std::optional<PrivateBind> bind;
+        if (workspace.startsWith("MOUNT")) {
+            bind.emplace(home, mount, PrivateBind::Writable);
+            if (!bind->isMounted())
+                QSKIP(qPrintable(bind->errorString()));
+        }
+        // The same folder, spelt in the home.
+        const QString folder = QString(workspace).replace("MOUNT", home).replace("HOME", home);
+        workspace.replace("MOUNT", mount).replace("HOME", home);
+        QVERIFY(QDir().mkpath(folder));
         const QMap<QString, QByteArray> planted{{".ssh", "authorized_keys"},
                                                 {"bin", "sudo"},
                                                 {".local/bin", "sudo"},
-                                                {".config/autostart", "korvan.desktop"}};
+                                                {".config/autostart", "korvan.desktop"},
+                                                {"autostart", "korvan.desktop"}};
         QByteArray local = "<manifest>\n";
         for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
             RepoFixture::Project project;
@@ -1554,38 +1584,39 @@ private slots:
         // manifest.
         m_fixture->setManifestXml(RepoFixture::manifestXml(RepoFixture::standardProjects()));
         QVERIFY2(m_fixture->refresh(), qPrintable(m_fixture->errorString()));
-        QVERIFY2(m_fixture->useInstalledTool(home + "/Korvan"), qPrintable(m_fixture->errorString()));
+        QVERIFY2(m_fixture->useInstalledTool(workspace + "/Korvan"), qPrintable(m_fixture->errorString()));
         const QStringList init{"init", "-u", m_fixture->manifestUrl(), "-b", RepoFixture::kManifestBranch};
         const QStringList sync{"sync", "--force-sync"};
         const auto refusedInHome = [&](const QStringList &arguments) {
             const QStringList before = treeSnapshot(home);
             QByteArray errors;
-            QCOMPARE(m_fixture->runTool(arguments, nullptr, &errors, home), RepoTool::kFailure);
-            QVERIFY2(errors.startsWith("error: the workspace " + QFile::encodeName(home) + " is your home folder")
+            QCOMPARE(m_fixture->runTool(arguments, nullptr, &errors, workspace), RepoTool::kFailure);
+            QVERIFY2(errors.startsWith("error: the workspace " + QFile::encodeName(workspace) + " " + reason.toUtf8())
                          && errors.contains("Install Korvan in a folder of its own, for example ~/Astrel/Korvan"),
                      errors.constData());
             QCOMPARE(treeSnapshot(home), before);
         };
 
         refusedInHome(init);
-        QVERIFY(!QFileInfo::exists(home + "/.repo"));
+        QVERIFY(!QFileInfo::exists(folder + "/.repo"));
 
-        // A home that an older tool made a workspace.
+        // A workspace that an older tool made there (moved in on the home's
+        // own path: a rename does not cross a mount).
         const QString older = m_dir->path() + "/older";
         QVERIFY(QDir().mkpath(older));
         QCOMPARE(m_fixture->runTool(init, nullptr, nullptr, older), 0);
-        QVERIFY(QDir().rename(older + "/.repo", home + "/.repo"));
-        QVERIFY(writeTestFile(home + "/.repo/local_manifests/planted.xml", local + "</manifest>\n"));
+        QVERIFY(QDir().rename(older + "/.repo", folder + "/.repo"));
+        QVERIFY(writeTestFile(folder + "/.repo/local_manifests/planted.xml", local + "</manifest>\n"));
         refusedInHome(sync);
         refusedInHome(sync + planted.keys());
         for (const QString &path : planted.keys())
-            QVERIFY2(!QFileInfo::exists(home + "/" + path), qPrintable(path));
-        QVERIFY(QFile::remove(home + "/.repo/local_manifests/planted.xml"));
+            QVERIFY2(!QFileInfo::exists(folder + "/" + path), qPrintable(path));
+        QVERIFY(QFile::remove(folder + "/.repo/local_manifests/planted.xml"));
         QByteArray listed;
-        QCOMPARE(m_fixture->runTool({"list", "-a", "-n"}, &listed, nullptr, home), 0);
+        QCOMPARE(m_fixture->runTool({"list", "-a", "-n"}, &listed, nullptr, workspace), 0);
         QVERIFY2(listed.contains("board-a/docs\r\n"), listed.constData());
 
-        const QString astrel = home + "/Astrel";
+        const QString astrel = (bind ? mount : home) + "/Astrel";
         QVERIFY2(m_fixture->useInstalledTool(astrel + "/Korvan"), qPrintable(m_fixture->errorString()));
         QCOMPARE(m_fixture->runTool(init, nullptr, nullptr, astrel), 0);
         QCOMPARE(m_fixture->runTool({"sync", "board-a/docs"}, nullptr, nullptr, astrel), 0);

@@ -107,25 +107,33 @@ private slots:
     // only here, where nothing can be written.)
     void protectedWorkspaceRootsAreRefused_data()
     {
-        QTest::addColumn<QString>("root"); // HOME: a home folder of the test's own
+        QTest::addColumn<QString>("root"); // HOME: a home folder of the test's own; TOP: the folder above it
         QTest::addColumn<QString>("reason"); // empty: accepted
         QTest::newRow("the file-system root") << "/" << "is the root of the file system";
         QTest::newRow("a system folder") << "/opt" << "is a system folder";
         QTest::newRow("the home folder") << "HOME" << "is your home folder";
         QTest::newRow("a folder above it") << "HOME/.." << "holds your home folder";
+        QTest::newRow("a hidden folder of the home (installed at ~/.local/Korvan)")
+            << "HOME/.local" << "lies in a hidden folder of your home folder";
+        QTest::newRow("a folder in one (installed at ~/.local/share/Astrel/Korvan)")
+            << "HOME/.local/share/Astrel" << "lies in a hidden folder of your home folder";
         QTest::newRow("a folder of its own in the home") << "HOME/Astrel" << "";
+        QTest::newRow("a folder outside the home") << "TOP/Astrel" << "";
     }
     void protectedWorkspaceRootsAreRefused()
     {
         QFETCH(QString, root);
         QFETCH(QString, reason);
         QTemporaryDir temp;
-        const QString home = QFileInfo(temp.path()).canonicalFilePath() + QStringLiteral("/home");
-        QVERIFY(QDir().mkpath(home + QStringLiteral("/Astrel")));
+        const QString top = QFileInfo(temp.path()).canonicalFilePath();
+        const QString home = top + QStringLiteral("/home");
+        for (const QString &folder : {home + QStringLiteral("/Astrel"), home + QStringLiteral("/.local/share/Astrel"),
+                                      top + QStringLiteral("/Astrel")})
+            QVERIFY(QDir().mkpath(folder));
         const QByteArray oldHome = qgetenv("HOME");
         const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
         qputenv("HOME", QFile::encodeName(home));
-        root.replace(QStringLiteral("HOME"), home);
+        root.replace(QStringLiteral("HOME"), home).replace(QStringLiteral("TOP"), top);
 
         const QString problem = RepoPathCheck::workspaceProblem(root);
         if (reason.isEmpty()) {

@@ -1,10 +1,13 @@
 #include "fixturetree.h"
 #include "platform.h"
+#include "privatebind.h"
 #include "uninstalltarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -43,6 +46,15 @@ private slots:
         QTest::newRow("/usr/local/bin") << "/usr/local/bin" << Refusal::SystemFolder;
         QTest::newRow("/opt") << "/opt" << Refusal::SystemFolder;
         QTest::newRow("/bin, also where it is a link") << "/bin" << Refusal::SystemFolder;
+        // It removes only its own folder, never the workspace around it.
+        QTest::newRow("an installation in a hidden folder of the home directory")
+            << "in hidden folder" << Refusal::None;
+        // Bind mounts, which no comparison of paths sees (needs root).
+        QTest::newRow("a bind mount of the home directory") << "bound home" << Refusal::HomeDirectory;
+        QTest::newRow("a bind mount of a folder holding the home directory")
+            << "bound parent of home" << Refusal::HoldsHomeDirectory;
+        QTest::newRow("a bind mount of the file-system root") << "bound /" << Refusal::FileSystemRoot;
+        QTest::newRow("a bind mount of /usr") << "bound /usr" << Refusal::SystemFolder;
     }
 
     void check()
@@ -93,8 +105,29 @@ private slots:
             dir = tree.path(QStringLiteral("parent link"));
             QVERIFY(tree.addFile(UninstallTarget::mainProgramPath(tree.outside())));
             QVERIFY(tree.addLink(dir, tree.outside()));
+        } else if (kind == QLatin1String("in hidden folder")) {
+            dir = home + QStringLiteral("/.local/Korvan");
+            QVERIFY(tree.addFile(UninstallTarget::mainProgramPath(dir)));
         } else if (kind.startsWith(QLatin1Char('/'))) {
             dir = kind;
+        }
+        std::optional<PrivateBind> bind;
+        if (kind.startsWith(QLatin1String("bound "))) {
+            // Each holds a main program where it can, so only the folder
+            // rule refuses it.
+            QString source = kind.mid(int(qstrlen("bound ")));
+            if (source == QLatin1String("home")) {
+                source = home;
+            } else if (source == QLatin1String("parent of home")) {
+                source = tree.outside();
+                QVERIFY(tree.addFile(UninstallTarget::mainProgramPath(source)));
+            }
+            dir = tree.path(QStringLiteral("mount"));
+            QVERIFY(tree.addFolder(dir));
+            // Read-only: the test must never remove anything through it.
+            bind.emplace(source, dir, PrivateBind::ReadOnly);
+            if (!bind->isMounted())
+                QSKIP(qPrintable(bind->errorString()));
         }
 
         QCOMPARE(UninstallTarget::check(dir), expected);

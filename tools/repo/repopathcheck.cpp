@@ -179,6 +179,9 @@ QString workspaceProblem(const QString &root)
     case ProtectedFolders::Kind::SystemFolder:
         what = QStringLiteral("is a system folder");
         break;
+    case ProtectedFolders::Kind::InHiddenFolderOfHome:
+        what = QStringLiteral("lies in a hidden folder of your home folder");
+        break;
     }
     // The workspace is the installation's parent, so the remedy is another
     // place for the installation.

@@ -39,9 +39,11 @@ QString installationProblem(const QString &place, const QString &installation);
 // The workspace root (the folder the tool runs in) before init or sync
 // writes anything there: refused when it is a protected folder
 // (ProtectedFolders: the file-system root, a home folder or a folder above
-// one, a system folder). A workspace takes checkouts at whatever paths the
-// manifest names, which in the home folder are the user's own .ssh, bin and
-// .config/autostart. The reason tells the user where to install instead.
+// one, a system folder, each also where it is bind-mounted, or a folder in a
+// hidden folder of a home). A workspace takes checkouts at whatever paths
+// the manifest names, which in the home folder are the user's own .ssh, bin
+// and .config/autostart, and in ~/.local its bin. The reason tells the user
+// where to install instead.
 QString workspaceProblem(const QString &root);
 
 } // namespace RepoPathCheck
