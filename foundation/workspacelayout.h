@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 // The workspace root (the installation directory's parent) as the repository
 // tool lays it out and the main program reads it:
 //
@@ -19,4 +22,11 @@ inline constexpr char kGitSuffix[] = ".git";
 inline constexpr char kGitDirName[] = ".git";
 // The project name through which `sync` brings the manifest checkout up to date.
 inline constexpr char kManifestProjectName[] = "zqd_resource_manifest";
+
+// What the .git file of the checkout at path (relative to the workspace root,
+// "/"-separated, no "." or ".." part) holds: "gitdir: " and the relative way
+// from the checkout to .repo/projects/<path>.git, so the workspace can be
+// moved as a whole. The tool writes it; the main program tells a nested
+// project's checkout by it from a repository of the user's or a submodule.
+QByteArray checkoutGitFile(const QString &path);
 } // namespace WorkspaceLayout

@@ -1,6 +1,7 @@
 #include "localcopy.h"
 
 #include "appenvironment.h"
+#include "nofollowfile.h"
 #include "platform.h"
 #include "workspacelayout.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -56,19 +58,13 @@ void removeRetrying(const QFileInfo &entry, Remove remove)
         qDebug() << "local copy: cannot delete" << path;
 }
 
-// A folder with a ".git" entry of its own: a git working tree.
-bool holdsGitEntry(const QFileInfo &folder)
-{
-    const QFileInfo git(folder.absoluteFilePath() + QLatin1Char('/') + QLatin1String(WorkspaceLayout::kGitDirName));
-    return git.exists() || git.isSymLink();
-}
+// Decides, for a folder below the entry removed, that it stays whole. Given
+// the folder's path relative to the workspace root ("/"-separated).
+using KeepFolder = std::function<bool(const QString &relative)>;
 
-enum class NestedTrees { Remove, Keep };
-
-// With NestedTrees::Keep, a folder below entry that is a git working tree of
-// its own (another project checked out inside this one, or a repository the
-// user keeps there) is left whole, and so are the folders on the way to it.
-void removeEntry(const QFileInfo &entry, NestedTrees nested = NestedTrees::Remove, bool top = true)
+// With keep, a folder below entry that keep names stays whole, and so do the
+// folders on the way to it.
+void removeEntry(const QFileInfo &entry, const KeepFolder &keep = {}, const QString &relative = QString())
 {
     if (isLink(entry) || entry.isFile()) {
         removeRetrying(entry, [](const QString &path) { return QFile::remove(path); });
@@ -76,14 +72,16 @@ void removeEntry(const QFileInfo &entry, NestedTrees nested = NestedTrees::Remov
     }
     if (!entry.isDir())
         return;
-    if (nested == NestedTrees::Keep && !top && holdsGitEntry(entry))
-        return;
     constexpr QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QDir folder(entry.absoluteFilePath());
-    for (const QFileInfo &inner : folder.entryInfoList(kEverything))
-        removeEntry(inner, nested, false);
-    if (nested == NestedTrees::Keep && !folder.isEmpty(kEverything))
-        return; // holds a kept working tree
+    for (const QFileInfo &inner : folder.entryInfoList(kEverything)) {
+        const QString innerRelative = keep ? relative + QLatin1Char('/') + inner.fileName() : QString();
+        if (keep && inner.isDir() && !isLink(inner) && keep(innerRelative))
+            continue;
+        removeEntry(inner, keep, innerRelative);
+    }
+    if (keep && !folder.isEmpty(kEverything))
+        return; // holds a kept folder
     removeRetrying(entry, [](const QString &path) { return QDir().rmdir(path); });
 }
 
@@ -196,12 +194,33 @@ bool LocalCopy::clear() const
         return false;
     removePath(objectStore());
     removePath(metadata());
-    // Projects nest (a layer checked out inside another): their checkouts,
-    // and any repository the user keeps in the checkout, are not this copy.
+    // Projects nest (a layer checked out inside another): their checkouts
+    // are not this copy. Anything else in it goes, a repository of the
+    // user's and a submodule (whose git lay in the metadata just removed)
+    // too: left there, they would be in the way of the next download.
     const QFileInfo checkoutInfo(checkout());
-    if (checkoutInfo.exists() || isLink(checkoutInfo))
-        removeEntry(checkoutInfo, NestedTrees::Keep);
+    if (checkoutInfo.exists() || isLink(checkoutInfo)) {
+        removeEntry(checkoutInfo, [this](const QString &relative) { return isNestedCheckout(relative); },
+                    QDir::fromNativeSeparators(m_path));
+    }
     return true;
+}
+
+bool LocalCopy::isNestedCheckout(const QString &relative) const
+{
+    // The repository tool's own record of a checkout: the project's git
+    // directory at the place the path names, and the checkout's .git file
+    // (never a link) leading there. A submodule's .git leads into its outer
+    // project's git directory, and a repository of the user's has a folder.
+    const QFileInfo gitDir(m_root + repoPlace(WorkspaceLayout::kProjectsDir, relative));
+    if (!gitDir.isDir() || isLink(gitDir))
+        return false;
+    const QByteArray expected = WorkspaceLayout::checkoutGitFile(relative);
+    QByteArray content;
+    return NoFollowFile::readRegular(m_root + relative + QLatin1Char('/') + QLatin1String(WorkspaceLayout::kGitDirName),
+                                     expected.size(), &content)
+               == NoFollowFile::Read::Ok
+           && content == expected;
 }
 
 QString LocalCopy::checkoutFolder() const

@@ -37,8 +37,12 @@ public:
     bool isSafe() const;
 
     // Removes the object store, the metadata and the checkout, in this
-    // order, with removePath. False, and nothing deleted, when !isSafe().
-    // What cannot be deleted stays and is not reported.
+    // order, with removePath. Only the checkouts of other projects nested
+    // inside the checkout stay, whole (isNestedCheckout), with the folders
+    // on the way to them; a repository of the user's or a submodule in it
+    // goes with the rest, so the project can be downloaded again. False, and
+    // nothing deleted, when !isSafe(). What cannot be deleted stays and is
+    // not reported.
     bool clear() const;
 
     // The checkout when the path passes the checks and the checkout is an
@@ -60,6 +64,9 @@ public:
     static bool removePath(const QString &path);
 
 private:
+    // The folder root + relative (below the checkout) is the repository
+    // tool's checkout of the project at that path.
+    bool isNestedCheckout(const QString &relative) const;
     // root + relative passes the link and containment checks.
     bool isContained(const QString &relative) const;
     // root + relative is, holds or lies inside the installation.

@@ -6,6 +6,7 @@
 #include "appenvironment.h"
 #include "localcopy.h"
 #include "treesnapshot.h"
+#include "workspacelayout.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -160,17 +161,54 @@ private slots:
         QVERIFY(QFileInfo(neighbour.checkout() + QStringLiteral("/.git")).isSymLink());
     }
 
-    // Projects nest: clearing the outer one leaves the inner checkout, and a
-    // repository the user keeps inside, as they were.
+    // Projects nest: clearing the outer one (core at layers/core) leaves
+    // the checkout of a project inside it whole, known by what the
+    // repository tool records of it: its git directory in .repo/projects and
+    // the .git file leading there. Any other folder with a .git goes with
+    // the rest, or it would be in the way of the next download.
+    void clearKeepsCheckoutsNestedInside_data()
+    {
+        QTest::addColumn<QString>("place"); // below layers/core
+        QTest::addColumn<QString>("git");   // what makes it look like a repository
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("another project's checkout") << "bitbake" << "checkout" << true;
+        QTest::newRow("another project's checkout in a folder of the outer one") << "meta/sub" << "checkout" << true;
+        QTest::newRow("a repository of the user's") << "work/own" << "folder" << false;
+        QTest::newRow("a submodule, whose git lay in the outer git directory") << "third/lib" << "submodule" << false;
+        QTest::newRow("a .git link to a project's git directory") << "bitbake" << "link" << false;
+        QTest::newRow("the tool's .git file, the project's git directory gone") << "bitbake" << "no git directory"
+                                                                               << false;
+        QTest::newRow("the .git file of another place") << "bitbake" << "another place" << false;
+    }
     void clearKeepsCheckoutsNestedInside()
     {
+        QFETCH(QString, place);
+        QFETCH(QString, git);
+        QFETCH(bool, kept);
         makeCopy(QStringLiteral("layers/core"), QStringLiteral("core"));
-        makeCopy(QStringLiteral("layers/core/bitbake"), QStringLiteral("bitbake"));
-        makeFile(root() + QStringLiteral("layers/core/bitbake/mine.txt"), "user's");
-        makeFile(root() + QStringLiteral("layers/core/work/own/.git/HEAD"));
-        makeFile(root() + QStringLiteral("layers/core/work/own/notes.txt"));
         makeFile(root() + QStringLiteral("layers/core/work/scratch.txt"));
-        const LocalCopy inner(root(), QStringLiteral("layers/core/bitbake"), QStringLiteral("bitbake"));
+        makeFile(root() + QStringLiteral("layers/core/meta/layer.conf"));
+        const QString path = QStringLiteral("layers/core/") + place;
+        const LocalCopy inner(root(), path, QStringLiteral("bitbake"));
+        makeFile(inner.objectStore() + QStringLiteral("/objects/ab/cdef"));
+        makeFile(inner.checkout() + QStringLiteral("/README.md"));
+        makeFile(inner.checkout() + QStringLiteral("/mine.txt"), "user's");
+        const QString gitEntry = inner.checkout() + QStringLiteral("/.git");
+        if (git == QLatin1String("checkout") || git == QLatin1String("no git directory")) {
+            makeFile(gitEntry, WorkspaceLayout::checkoutGitFile(path));
+        } else if (git == QLatin1String("folder")) {
+            makeFile(gitEntry + QStringLiteral("/HEAD"));
+        } else if (git == QLatin1String("submodule")) {
+            makeFile(root() + QStringLiteral(".repo/projects/layers/core.git/modules/lib/HEAD"));
+            makeFile(gitEntry, "gitdir: ../../../../.repo/projects/layers/core.git/modules/lib\n");
+        } else if (git == QLatin1String("link")) {
+            makeLink(inner.metadata(), gitEntry);
+        } else if (git == QLatin1String("another place")) {
+            makeFile(root() + QStringLiteral(".repo/projects/layers/core/other.git/HEAD"));
+            makeFile(gitEntry, WorkspaceLayout::checkoutGitFile(QStringLiteral("layers/core/other")));
+        }
+        if (git != QLatin1String("no git directory"))
+            makeFile(inner.metadata() + QStringLiteral("/HEAD"));
         const QStringList innerBefore = treeSnapshot(inner.checkout());
 
         const LocalCopy outer(root(), QStringLiteral("layers/core"), QStringLiteral("core"));
@@ -180,9 +218,15 @@ private slots:
         QVERIFY(gone(outer.checkout() + QStringLiteral("/README.md")));
         QVERIFY(gone(outer.checkout() + QStringLiteral("/.git")));
         QVERIFY(gone(outer.checkout() + QStringLiteral("/work/scratch.txt")));
-        QCOMPARE(treeSnapshot(inner.checkout()), innerBefore);
+        QVERIFY(gone(outer.checkout() + QStringLiteral("/meta/layer.conf")));
+        // Nothing of another project's is touched but what lies in the checkout.
         QVERIFY(QFileInfo::exists(inner.objectStore() + QStringLiteral("/objects/ab/cdef")));
-        QVERIFY(QFileInfo::exists(root() + QStringLiteral("layers/core/work/own/notes.txt")));
+        if (!kept) {
+            QVERIFY(gone(outer.checkout()));
+            return;
+        }
+        QCOMPARE(treeSnapshot(inner.checkout()), innerBefore);
+        QVERIFY(QFileInfo::exists(inner.metadata() + QStringLiteral("/HEAD")));
 
         // The inner copy itself is cleared as any other.
         QVERIFY(inner.clear());

@@ -988,12 +988,15 @@ private slots:
     void clearLocalCopy_data()
     {
         QTest::addColumn<bool>("fromDownloadedTree");
-        QTest::newRow("a project of the all-projects tree") << false;
-        QTest::newRow("the downloaded tree, rebuilt while the box is open") << true;
+        QTest::addColumn<bool>("userRepository"); // the user made one in the checkout
+        QTest::newRow("a project of the all-projects tree") << false << false;
+        QTest::newRow("the downloaded tree, rebuilt while the box is open") << true << false;
+        QTest::newRow("a repository of the user's in the checkout") << true << true;
     }
     void clearLocalCopy()
     {
         QFETCH(bool, fromDownloadedTree);
+        QFETCH(bool, userRepository);
         QCOMPARE(m_fixture->runTool({QStringLiteral("sync"), QStringLiteral("board-b/docs")}), 0);
         const QString repo = QLatin1String(WorkspaceLayout::kRepoDir) + QLatin1Char('/');
         const QStringList places{
@@ -1017,6 +1020,10 @@ private slots:
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.close();
         QVERIFY(QFile::link(outsidePath(), checkout + QStringLiteral("/outside")));
+        if (userRepository) {
+            QFile head(checkout + QStringLiteral("/work/own/.git/HEAD"));
+            QVERIFY(QDir().mkpath(QFileInfo(head).absolutePath()) && head.open(QIODevice::WriteOnly));
+        }
 
         m_view->loadProduct(m_boardB);
         QtTreeWidget *tree = m_all;

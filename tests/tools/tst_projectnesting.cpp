@@ -161,6 +161,21 @@ private slots:
         QTest::newRow("the markers within a line are the user's")
             << QByteArray("x # repo: the checkouts of the projects inside this one\n") << QStringList()
             << QByteArray("x # repo: the checkouts of the projects inside this one\n");
+        // Only the opening line, the tool's patterns and the closing line
+        // make a block: the user's own line equal to the opening stays, and
+        // so does what follows it.
+        const QByteArray opening = "# repo: the checkouts of the projects inside this one";
+        QTest::newRow("the user's last line equal to the opening, without a line break")
+            << opening << QStringList{"o/a"} << opening + "\nBLOCK(/a/)";
+        QTest::newRow("the user's line equal to the opening, with the user's lines after it")
+            << "mine\n" + opening + "\n*.o\n" << QStringList{"o/a"} << "mine\n" + opening + "\n*.o\nBLOCK(/a/)";
+        QTest::newRow("the user's line equal to the opening before a block")
+            << opening + "\nBLOCK(/old/)" << QStringList{"o/a"} << opening + "\nBLOCK(/a/)";
+        QTest::newRow("the user's line equal to the opening, nothing inside")
+            << opening + "\n" << QStringList() << opening + "\n";
+        const QByteArray oddBytes("]4 b\x90ob \t\0" "4 b\x90\n", 15);
+        QTest::newRow("odd bytes and a NUL, then a line equal to the opening")
+            << oddBytes + opening << QStringList{"o/a", "o/b"} << oddBytes + opening + "\nBLOCK(/a/\n/b/)";
     }
     void excludeKeepsTheUsersLines()
     {
@@ -176,8 +191,10 @@ private slots:
         QVector<RepoProject> projects;
         for (const QString &path : inner)
             projects << projectAt(path);
-        QCOMPARE(ProjectNesting::excludeWithInner(before, projectAt(QStringLiteral("o")), pointersTo(projects)),
-                 after);
+        const RepoProject outer = projectAt(QStringLiteral("o"));
+        QCOMPARE(ProjectNesting::excludeWithInner(before, outer, pointersTo(projects)), after);
+        // Each sync writes the block again: a file as the tool left it stays as it is.
+        QCOMPARE(ProjectNesting::excludeWithInner(after, outer, pointersTo(projects)), after);
     }
 
     // git reads each line as matching that place alone, whatever it holds:

@@ -70,6 +70,30 @@ private slots:
         QCOMPARE(place, workspace.objectStoreOf(project));
     }
 
+    // The tool writes it and the program reads it back to tell a project's
+    // checkout from a repository of the user's: it must lead from the
+    // checkout to the project's git directory wherever the path lies.
+    void checkoutGitFileLeadsToTheGitDir_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("one level") << "sdk";
+        QTest::newRow("nested deep") << "layers/oe/meta/sub";
+        QTest::newRow("blanks and Chinese") << "board-a/例程 代码";
+    }
+    void checkoutGitFileLeadsToTheGitDir()
+    {
+        QFETCH(QString, path);
+        const RepoWorkspace workspace(QStringLiteral("/w/space"));
+        RepoProject project;
+        project.name = QStringLiteral("n");
+        project.path = path;
+        const QByteArray content = workspace.gitFileContent(project);
+        QVERIFY(content.startsWith("gitdir: ") && content.endsWith('\n'));
+        const QString target = QString::fromUtf8(content.mid(8, content.size() - 9));
+        QVERIFY(QDir::isRelativePath(target));
+        QCOMPARE(QDir::cleanPath(workspace.checkoutOf(project) + QLatin1Char('/') + target), workspace.gitDirOf(project));
+    }
+
     // Random places against random installations made of a few parts, so
     // prefixes and separators meet at every position.
     void shortcutAgreesWithTheFullCheck()

@@ -13,10 +13,11 @@
 
 namespace {
 
-// The block of info/exclude that the tool keeps; lines outside it are the
-// user's.
-constexpr char kExcludeBegin[] = "# repo: the checkouts of the projects inside this one\n";
-constexpr char kExcludeEnd[] = "# repo: end\n";
+// The block of info/exclude that the tool keeps: these two lines with one
+// pattern line (excludePattern) per inner place between them. Every other
+// line is the user's.
+constexpr char kExcludeBegin[] = "# repo: the checkouts of the projects inside this one";
+constexpr char kExcludeEnd[] = "# repo: end";
 constexpr char kTreeType[] = "tree";
 
 // path relative to the outer project's checkout.
@@ -47,6 +48,72 @@ QByteArray excludePattern(const QString &relative)
         pattern += c;
     }
     return pattern + "/\n";
+}
+
+enum class ExcludeLine { Begin, Pattern, End, Other };
+
+// line without its line break.
+ExcludeLine excludeLineKind(const char *line, int size)
+{
+    const auto is = [&](const char *text) { return size == int(qstrlen(text)) && qstrncmp(line, text, size) == 0; };
+    if (is(kExcludeBegin))
+        return ExcludeLine::Begin;
+    if (is(kExcludeEnd))
+        return ExcludeLine::End;
+    if (size >= 3 && line[0] == '/' && line[size - 1] == '/')
+        return ExcludeLine::Pattern;
+    return ExcludeLine::Other;
+}
+
+// exclude without the tool's blocks. A block is the opening line, at least
+// one pattern line and the closing line (the tool writes no block without
+// an inner place), or the opening and pattern lines up to the end of the
+// file, a block cut short. A line equal to the opening that no pattern
+// follows is the user's, and so is everything that is not in that shape:
+// the user's lines are never taken for the tool's however they look. What
+// is left holds no block either, even where taking one out joins lines
+// around it into that shape, so writing the block again changes nothing.
+QByteArray withoutExcludeBlocks(const QByteArray &exclude)
+{
+    struct Line
+    {
+        int from;
+        int to;        // past the line break, if any
+        int blockFrom; // index in kept of the opening line of the block this line may belong to, else -1
+        bool pattern;
+    };
+    QVector<Line> kept;
+    const auto endsBlock = [&] { return !kept.isEmpty() && kept.last().pattern && kept.last().blockFrom >= 0; };
+    for (int from = 0; from < exclude.size();) {
+        const int lineBreak = exclude.indexOf('\n', from);
+        const int size = (lineBreak < 0 ? exclude.size() : lineBreak) - from;
+        const int to = lineBreak < 0 ? exclude.size() : lineBreak + 1;
+        switch (excludeLineKind(exclude.constData() + from, size)) {
+        case ExcludeLine::Begin:
+            kept.append({from, to, int(kept.size()), false});
+            break;
+        case ExcludeLine::Pattern:
+            kept.append({from, to, kept.isEmpty() ? -1 : kept.last().blockFrom, true});
+            break;
+        case ExcludeLine::End:
+            if (endsBlock())
+                kept.resize(kept.last().blockFrom);
+            else
+                kept.append({from, to, -1, false});
+            break;
+        case ExcludeLine::Other:
+            kept.append({from, to, -1, false});
+            break;
+        }
+        from = to;
+    }
+    while (endsBlock())
+        kept.resize(kept.last().blockFrom);
+    QByteArray result;
+    result.reserve(exclude.size());
+    for (const Line &line : qAsConst(kept))
+        result.append(exclude.constData() + line.from, line.to - line.from);
+    return result;
 }
 
 QString entryKind(const QByteArray &mode)
@@ -208,24 +275,15 @@ QString ProjectNesting::treeConflict(const QByteArray &lsTreeOutput, const RepoP
 QByteArray ProjectNesting::excludeWithInner(const QByteArray &exclude, const RepoProject &outer,
                                             const QVector<const RepoProject *> &inner)
 {
-    // Every block of the tool's (one, unless the user copied lines around)
-    // goes, from its first line to its last, both at the start of a line.
-    QByteArray result = exclude;
-    const QByteArray begin(kExcludeBegin);
-    const QByteArray end = '\n' + QByteArray(kExcludeEnd);
-    for (;;) {
-        const int at = result.startsWith(begin) ? 0 : result.indexOf('\n' + begin) + 1;
-        if (at == 0 && !result.startsWith(begin))
-            break;
-        const int last = result.indexOf(end, at + begin.size() - 1);
-        result.remove(at, last < 0 ? result.size() - at : last + end.size() - at);
-    }
+    QByteArray result = withoutExcludeBlocks(exclude);
     if (inner.isEmpty())
         return result;
     if (!result.isEmpty() && !result.endsWith('\n'))
         result += '\n';
     result += kExcludeBegin;
+    result += '\n';
     for (const RepoProject *project : inner)
         result += excludePattern(innerPath(outer, *project));
-    return result + kExcludeEnd;
+    result += kExcludeEnd;
+    return result + '\n';
 }

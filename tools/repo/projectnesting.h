@@ -63,9 +63,10 @@ public:
 
     // The outer git directory's info/exclude with the inner projects'
     // places excluded (one anchored line each, in a block of the tool's
-    // own that replaces the block written before; the user's lines stay),
-    // so the outer's git never lists them as untracked files, nor cleans
-    // them away.
+    // own that replaces the block written before; the user's lines stay,
+    // a line equal to the block's opening one included), so the outer's
+    // git never lists them as untracked files, nor cleans them away.
+    // Given its own result it gives that back unchanged.
     static QByteArray excludeWithInner(const QByteArray &exclude, const RepoProject &outer,
                                        const QVector<const RepoProject *> &inner);
 

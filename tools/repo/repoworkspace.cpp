@@ -3,7 +3,6 @@
 #include "repoproject.h"
 #include "workspacelayout.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -120,8 +119,7 @@ bool RepoWorkspace::placeDiffers(Place place, const RepoProject &project, QStrin
 
 QByteArray RepoWorkspace::gitFileContent(const RepoProject &project) const
 {
-    return QByteArrayLiteral("gitdir: ") + QDir(checkoutOf(project)).relativeFilePath(gitDirOf(project)).toUtf8()
-         + '\n';
+    return checkoutGitFile(project.path);
 }
 
 bool RepoWorkspace::hasGitFileOf(const RepoProject &project) const

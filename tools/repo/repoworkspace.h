@@ -49,7 +49,7 @@ public:
 
     // What a checkout's .git file holds: "gitdir: " and the path of the
     // project's git directory, relative, so the workspace can be moved as a
-    // whole.
+    // whole (WorkspaceLayout::checkoutGitFile).
     QByteArray gitFileContent(const RepoProject &project) const;
     // The checkout's .git is a file (not a link) holding gitFileContent.
     bool hasGitFileOf(const RepoProject &project) const;
