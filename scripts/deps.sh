@@ -29,7 +29,8 @@ packages=(
   # tests only: Info-ZIP's zip, which writes GBK names as their bytes
   zip
   xvfb xauth fonts-wqy-microhei
-  # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh)
+  # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh);
+  # xdotool also clicks the installed program's windows in tst_installationauthority
   pv xdotool imagemagick
   # only to regenerate the committed icon font and images (resources/art)
   python3-fonttools python3-shapely python3-numpy

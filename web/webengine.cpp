@@ -1,6 +1,8 @@
 #include "webengine.h"
 
+#include "certtrust.h"
 #include "platform.h"
+#include "weburl.h"
 
 #include <QLibrary>
 #include <QtGlobal>
@@ -12,7 +14,9 @@ namespace {
 constexpr char kEntryPoint[] = "korvanWebEngine";
 constexpr char kModuleName[] = "libkorvan_webengine.so";
 
-using EntryPoint = WebEngine *(*)();
+using EntryPoint = WebEngine *(*)(const WebEngineHost *);
+
+const WebEngineHost kHost{&CertTrust::chainIsTrusted, &webUrlFrom};
 
 EntryPoint findEntryPoint()
 {
@@ -44,5 +48,5 @@ EntryPoint findEntryPoint()
 WebEngine *WebEngine::instance()
 {
     static const EntryPoint entry = findEntryPoint();
-    return entry ? entry() : nullptr;
+    return entry ? entry(&kHost) : nullptr;
 }

@@ -1,4 +1,5 @@
 // The entry point of libkorvan_webengine.so (see webengine.h).
+#include "modulehost.h"
 #include "webengine.h"
 #include "webenginedefaults.h"
 #include "webpage.h"
@@ -26,8 +27,9 @@ public:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT WebEngine *korvanWebEngine()
+extern "C" Q_DECL_EXPORT WebEngine *korvanWebEngine(const WebEngineHost *host)
 {
+    ModuleHost::set(host);
     static Module module;
     return &module;
 }

@@ -1,6 +1,6 @@
 #include "webpage.h"
 
-#include "certtrust.h"
+#include "modulehost.h"
 #include "webenginedefaults.h"
 
 #include <QDebug>
@@ -21,7 +21,7 @@ bool WebPage::certificateError(const QWebEngineCertificateError &error)
     // ours to settle; every other one (a name, a date, a revocation) stands
     // as the engine decided.
     if (error.error() == QWebEngineCertificateError::CertificateAuthorityInvalid && error.isOverridable()
-        && CertTrust::chainIsTrusted(error.certificateChain(), host))
+        && ModuleHost::chainIsTrusted(error.certificateChain(), host))
         return true;
     qDebug() << "certificate refused for" << host << error.errorDescription();
     return false;

@@ -1,6 +1,6 @@
 #include "webview.h"
 
-#include "weburl.h"
+#include "modulehost.h"
 #include "webpage.h"
 
 WebView::WebView(QWidget *parent)
@@ -34,7 +34,7 @@ QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
     // The hovered link comes from the page: like every address the program
     // shows, only http and https, never a local file or another scheme.
     if (type == QWebEnginePage::WebBrowserTab && !m_hoveredLink.isEmpty()) {
-        const QUrl url = webUrlFrom(m_hoveredLink);
+        const QUrl url = ModuleHost::webUrlFrom(m_hoveredLink);
         if (url.isValid()) {
             load(url);
             show();

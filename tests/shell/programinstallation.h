@@ -38,3 +38,10 @@ inline QString writeProgramInstallation(const QString &root, const QString &prog
         && QFile::copy(program, dir + QStringLiteral("Korvan"));
     return written ? dir : QString();
 }
+
+// Lays the engine module (the file at module) beside the program in the
+// installation dir, as the installation does.
+inline bool addEngineModule(const QString &dir, const QString &module)
+{
+    return QFile::copy(module, dir + QStringLiteral("libkorvan_webengine.so"));
+}

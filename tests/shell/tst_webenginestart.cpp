@@ -32,7 +32,6 @@ namespace {
 
 // A start, a catalogue load or a first page on a loaded machine.
 constexpr int kWaitMs = 60000;
-const QString kModuleName = QStringLiteral("libkorvan_webengine.so");
 
 // Whether the process has Qt WebEngine's core library mapped.
 bool mapsEngineLibrary(qint64 pid)
@@ -45,7 +44,7 @@ bool mapsEngineLibrary(qint64 pid)
 bool writeInstallation(const QString &root, const QUrl &page, bool withGroups)
 {
     const QString dir = writeProgramInstallation(root, QStringLiteral(KORVAN_BIN), page, withGroups);
-    return !dir.isEmpty() && QFile::copy(QStringLiteral(KORVAN_WEBENGINE_MODULE), dir + kModuleName);
+    return !dir.isEmpty() && addEngineModule(dir, QStringLiteral(KORVAN_WEBENGINE_MODULE));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
+#include <QVector>
 
 #include <xcb/xcb.h>
 
@@ -63,4 +65,38 @@ inline int stackingIndex(quint32 window)
     }
     xcb_disconnect(connection);
     return index;
+}
+
+// A top-level window as another client sees it.
+struct TopLevelWindow
+{
+    quint32 id;
+    QRect geometry; // on the root window (no window manager reparents it)
+};
+
+// The top-level windows of the display in DISPLAY that are viewable (mapped,
+// as a shown window is), bottom first; empty when the server fails.
+inline QVector<TopLevelWindow> viewableTopLevelWindows()
+{
+    QVector<TopLevelWindow> found;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+                xcb_get_geometry_reply_t *geometry =
+                    xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+                if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                    found.append({children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
+                std::free(attributes);
+                std::free(geometry);
+            }
+            std::free(tree);
+        }
+    }
+    xcb_disconnect(connection);
+    return found;
 }

@@ -5,6 +5,7 @@
 #include "systembrowser.h"
 #include "urlcatcher.h"
 #include "webbrowser.h"
+#include "webengine.h"
 #include "webenginetestmain.h"
 #include "engineview.h"
 #include "webview.h"
@@ -108,6 +109,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         initAppEnvironment(m_dir.path());
         WebBrowser::setStartPage(QUrl(QStringLiteral("about:blank")));
+        // As the program does before any view: the views made here directly
+        // (CountingView) take the program's address rule from it.
+        QVERIFY(WebEngine::instance());
     }
 
     void init()

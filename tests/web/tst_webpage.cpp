@@ -7,6 +7,7 @@
 #include "certtrust.h"
 #include "madecertificates.h"
 #include "standinprocess.h"
+#include "webengine.h"
 #include "webenginetestmain.h"
 #include "webpage.h"
 #include "webview.h"
@@ -62,6 +63,13 @@ class TestWebPage : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // As the program does: its pages check certificates by its trust,
+        // which it hands to the module when it loads it.
+        QVERIFY(WebEngine::instance());
+    }
+
     void trustedAuthoritiesOnly()
     {
         StandinProcess server;
