@@ -140,6 +140,42 @@ int openFolder(int dirFd, const QString &name)
     return ::openat(dirFd, native(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+int openFolderBelow(int dirFd, const QString &path, QString *stoppedAt)
+{
+    int fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    QString done;
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (fd < 0)
+            break;
+        done += (done.isEmpty() ? QString() : QStringLiteral("/")) + step;
+        int code = EINVAL;
+        int next = -1;
+        if (step != QLatin1String(".") && step != QLatin1String("..")) {
+            next = openFolder(fd, step);
+            code = errno;
+            struct stat status {};
+            // A link to a folder fails as "not a folder"; say what it is.
+            if (next < 0 && ::fstatat(fd, native(step).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode))
+                code = ELOOP;
+        }
+        ::close(fd);
+        fd = next;
+        if (fd < 0) {
+            if (stoppedAt)
+                *stoppedAt = done;
+            errno = code;
+        }
+    }
+    return fd;
+}
+
+bool isFolder(int dirFd, const QString &name)
+{
+    struct stat status {};
+    return ::fstatat(dirFd, native(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool removeTree(int dirFd, const QString &name)
 {
     const QByteArray path = native(name);
@@ -195,12 +231,6 @@ bool syncFolder(int dirFd)
 bool syncFileSystem(int dirFd)
 {
     return ::syncfs(dirFd) == 0;
-}
-
-bool syncFolder(const QString &path)
-{
-    const Descriptor folder(openFolder(AT_FDCWD, path));
-    return folder.fd() >= 0 && ::fsync(folder.fd()) == 0;
 }
 
 bool readAll(int dirFd, const QString &name, qint64 maxBytes, QByteArray *data)

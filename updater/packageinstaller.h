@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installationlayout.h"
 #include "installjournal.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class InstallationFolder;
 class PrivateFolder;
 class QuaZip;
 struct QuaZipFileInfo64;
@@ -80,10 +82,14 @@ public:
     // else rolls it back from the kept files; removes every staging folder
     // left in temp/. A leftover without a journal (cut off before anything
     // changed, or left by an earlier updater) first gets back any kept file
-    // whose name is missing in the installation. False, with errorString(),
-    // when temp/ is refused or a cut-off install could not be rolled back
-    // (its staging folder then stays, for the next run).
-    bool recover();
+    // whose name is missing in the installation. No step follows a symbolic
+    // link below the installation (InstallationFolder): a file whose way
+    // passes through one is neither put back, removed nor moved there.
+    //
+    // Returns RecoveryStatus::Unfinished, with errorString(), when temp/ is
+    // refused or a cut-off install could not be finished or rolled back (its
+    // staging folder then stays, for the next run); else Whole.
+    RecoveryStatus recover();
 
     // Installs the package at packagePath (after recover()) and returns the
     // installed paths in archive order, one per entry (absolute; a folder
@@ -107,9 +113,11 @@ private:
 
     // Checks temp/ and holds it locked while it stays open.
     bool lock(const PrivateFolder &temp);
-    bool recoverLeftovers(int tempFd);
-    bool recoverStaging(int stagingFd, const QString &name);
-    void restoreMissingNames(int stagingFd, const QString &name);
+    RecoveryStatus recoverLeftovers(const InstallationFolder &installation, int tempFd);
+    // journal: null for a leftover without one.
+    bool recoverStaging(const InstallationFolder &installation, int stagingFd, const QString &name,
+                        const InstallJournal *journal);
+    bool restoreMissingNames(const InstallationFolder &installation, int stagingFd, const QString &name);
     bool copyPackage(const QString &packagePath, int stagingFd, QFile *copy);
     // Calls visit for every entry of the package in archive order, with its
     // name as its maker meant it (EntryName), the installation's own folder

@@ -108,10 +108,15 @@ int runUpdater(const QStringList &arguments, const QString &appDir)
     // off is finished or rolled back, so that the version a package is
     // checked against is that of a whole installation.
     PackageInstaller recovery(dir);
-    if (!recovery.recover())
-        qWarning().noquote() << recovery.errorString();
+    const RecoveryStatus recovered = recovery.recover();
+    if (recovered == RecoveryStatus::Unfinished) {
+        // The main program shows this line as it stands: one line, the last.
+        QString why = recovery.errorString();
+        why.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        qWarning().noquote() << why;
+    }
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String(kUpdaterRecoverOption))
-        return 0;
+        return int(recovered);
 
     // The key that packages are checked with, as the main program reads it.
     loadDeployment(dir + QLatin1Char('/') + QLatin1String(kDeploymentFileName));
