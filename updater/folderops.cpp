@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -174,6 +175,23 @@ bool isFolder(int dirFd, const QString &name)
 {
     struct stat status {};
     return ::fstatat(dirFd, native(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool renameNoReplace(int fromFd, const QString &from, int toFd, const QString &to)
+{
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    if (::renameat2(fromFd, source.constData(), toFd, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot refuse by itself gets a look first: the
+    // updater's folders see one run at a time.
+    if (exists(toFd, to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFd, source.constData(), toFd, target.constData()) == 0;
 }
 
 bool removeTree(int dirFd, const QString &name)

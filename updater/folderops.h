@@ -47,6 +47,10 @@ int openFolderBelow(int dirFd, const QString &path, QString *stoppedAt = nullptr
 // True when a folder (not a link to one) stands at name.
 bool isFolder(int dirFd, const QString &name);
 
+// Renames from (below fromFd) to to (below toFd) when nothing stands at to;
+// false, with EEXIST, when something does.
+bool renameNoReplace(int fromFd, const QString &from, int toFd, const QString &to);
+
 // Removes name and, when it is a folder, everything in it; links are removed,
 // never followed.
 bool removeTree(int dirFd, const QString &name);

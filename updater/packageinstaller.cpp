@@ -9,12 +9,14 @@
 #include "platform.h"
 #include "privatefolder.h"
 #include "safefile.h"
+#include "updaterecord.h"
 #include "updatesizelimit.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -33,6 +35,12 @@ constexpr char kNewFolder[] = "new/";
 constexpr char kOldFolder[] = "old/";
 constexpr qint64 kCopyBlockBytes = 1024 * 1024;
 constexpr int kStagingNameAttempts = 100;
+// A leftover set aside is named <staging folder>.set-aside-<local time>
+// (and -2, -3 ... should that be taken): no staging folder name, so neither
+// a run nor the main program's start takes it up again, and nothing removes it.
+constexpr char kSetAsideInfix[] = ".set-aside-";
+constexpr char kSetAsideTimeFormat[] = "yyyyMMdd-hhmmss";
+constexpr int kSetAsideAttempts = 100;
 constexpr char kStagingNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 // A staged file whose entry carries no mode: the mode a new file gets (the
 // umask applies), unless it replaces one.
@@ -241,6 +249,7 @@ QStringList PackageInstaller::install(const QString &packagePath)
         fail(installation.errorString());
         return {};
     }
+    // A leftover set aside stands in the way of nothing.
     if (recoverLeftovers(installation, temp.descriptor()) == RecoveryStatus::Unfinished)
         return {};
 
@@ -310,8 +319,10 @@ RecoveryStatus PackageInstaller::recoverLeftovers(const InstallationFolder &inst
         QString unreadable;
         const bool journaled = readJournal(staging.fd(), &journal, &unreadable);
         if (!unreadable.isEmpty()) {
-            fail(QStringLiteral("an update cut off in %1 cannot be recovered: %2").arg(name, unreadable));
-            status = RecoveryStatus::Unfinished;
+            if (!setAside(tempFd, name, unreadable))
+                status = RecoveryStatus::Unfinished;
+            else if (status == RecoveryStatus::Whole)
+                status = RecoveryStatus::SetAside;
             continue;
         }
         if (!recoverStaging(installation, staging.fd(), name, journaled ? &journal : nullptr)) {
@@ -388,6 +399,30 @@ bool PackageInstaller::restoreMissingNames(const InstallationFolder &installatio
               qUtf8Printable(name));
     }
     return restored;
+}
+
+bool PackageInstaller::setAside(int tempFd, const QString &name, const QString &why)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = now.toString(QLatin1String(kSetAsideTimeFormat));
+    const QString tempPath = m_root + QLatin1String(kTempDirName) + QLatin1Char('/');
+    for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
+        const QString aside = name + QLatin1String(kSetAsideInfix) + stamp
+                              + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
+        if (!FolderOps::renameNoReplace(tempFd, name, tempFd, aside)) {
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                continue;
+            break;
+        }
+        qWarning("set aside the update cut off in %s as %s: %s", qUtf8Printable(name), qUtf8Printable(aside),
+                 qUtf8Printable(why));
+        if (!appendUpdateRecord(tempFd, QLatin1String(kUpdateLogName),
+                                setAsideRecord(tempPath + name, tempPath + aside, now, why)))
+            qWarning("cannot write %s%s", qUtf8Printable(tempPath), kUpdateLogName);
+        return true;
+    }
+    return fail(QStringLiteral("an update cut off in %1 cannot be recovered (%2) nor set aside: %3")
+                    .arg(name, why, SafeFile::errorText(errno)));
 }
 
 bool PackageInstaller::copyPackage(const QString &packagePath, int stagingFd, QFile *copy)

@@ -86,12 +86,19 @@ public:
     // link below the installation (InstallationFolder): a file whose way
     // passes through one is neither put back, removed nor moved there.
     //
+    // A leftover whose journal exists but cannot be read or parsed is set
+    // aside: renamed in temp/ to <name>.set-aside-<yyyyMMdd-hhmmss>, which
+    // no run takes up or removes, with a line in update.log (setAsideRecord)
+    // saying where.
+    //
     // Returns RecoveryStatus::Unfinished, with errorString(), when temp/ is
     // refused or a cut-off install could not be finished or rolled back (its
-    // staging folder then stays, for the next run); else Whole.
+    // staging folder then stays, for the next run), even where another was
+    // set aside; else SetAside when a leftover was set aside; else Whole.
     RecoveryStatus recover();
 
-    // Installs the package at packagePath (after recover()) and returns the
+    // Installs the package at packagePath (after recover(), which a leftover
+    // set aside does not stop) and returns the
     // installed paths in archive order, one per entry (absolute; a folder
     // entry ends in "/"). Returns an empty list, with the installation as it
     // was, when the package cannot be opened, is refused, or any entry cannot
@@ -118,6 +125,7 @@ private:
     bool recoverStaging(const InstallationFolder &installation, int stagingFd, const QString &name,
                         const InstallJournal *journal);
     bool restoreMissingNames(const InstallationFolder &installation, int stagingFd, const QString &name);
+    bool setAside(int tempFd, const QString &name, const QString &why);
     bool copyPackage(const QString &packagePath, int stagingFd, QFile *copy);
     // Calls visit for every entry of the package in archive order, with its
     // name as its maker meant it (EntryName), the installation's own folder

@@ -20,7 +20,6 @@ namespace {
 
 // Time the main program gets to end before its files are replaced.
 constexpr int kStartDelayMs = 1000;
-constexpr char kLogFileName[] = "update.log";
 constexpr char kDefaultPackageName[] = "update.zip";
 
 QString tempFilePath(const QString &appDir, const char *fileName)
@@ -77,7 +76,7 @@ void runUpdateMode(const QString &appDir, const QString &packagePath, const QStr
     // the installation has no temp folder yet; never in a temp folder that
     // others could have put things into.
     const PrivateFolder temp(appDir + QLatin1Char('/') + QLatin1String(kTempDirName));
-    const QString logPath = tempFilePath(appDir, kLogFileName);
+    const QString logPath = tempFilePath(appDir, kUpdateLogName);
     if (!temp.isValid())
         qWarning().noquote() << "no record:" << temp.errorString();
     else if (!appendUpdateRecord(logPath, updateRecord(program, QDateTime::currentDateTime(), installed)))

@@ -7,8 +7,9 @@
 // QCoreApplication::arguments() gives them, the program first) in the
 // installation directory appDir. Returns the exit status.
 //
-// Every run first finishes or rolls back an update that was cut off and
-// removes what such runs left in temp/ (PackageInstaller::recover()).
+// Every run first finishes or rolls back an update that was cut off, removes
+// what such runs left in temp/ and sets aside a leftover whose journal cannot
+// be read (PackageInstaller::recover()).
 //
 // Recovery mode (the one argument kUpdaterRecoverOption, "--recover", as the
 // main program passes it at start when temp/ holds a staging folder): that is

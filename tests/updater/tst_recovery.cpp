@@ -1,6 +1,6 @@
 // Runs the built Update on what cut-off updates left in temp/, as the main
 // program's start runs it (--recover) and as the update dialog does: what
-// the recovery may touch, and how the run ends.
+// the recovery may touch, what it sets aside, and how the run ends.
 
 #include "installationlayout.h"
 #include "installjournal.h"
@@ -70,6 +70,12 @@ QByteArray lastLine(const QByteArray &output)
     return output.trimmed().split('\n').last();
 }
 
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
 // An installation with the leftover of a cut-off update in temp/.
 struct RecoveryInstallation : Installation
 {
@@ -107,6 +113,16 @@ struct RecoveryInstallation : Installation
 
     bool hasLeftover() const { return !leftovers().isEmpty(); }
 
+    // What temp/ holds besides the log, the package and its note.
+    QStringList otherTempEntries() const
+    {
+        QStringList names = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        names.removeAll(QStringLiteral("update.log"));
+        names.removeAll(QStringLiteral("update.zip"));
+        names.removeAll(QStringLiteral("update.zip.sig"));
+        return names;
+    }
+
     Run recover() const { return run({QLatin1String(kUpdaterRecoverOption)}); }
 };
 
@@ -129,6 +145,8 @@ private slots:
     void recoveryNeverFollowsALink_data();
     void recoveryNeverFollowsALink();
     void keptFileThatCannotGoBackStays();
+    void damagedJournalIsSetAside_data();
+    void damagedJournalIsSetAside();
     void recoveryStatus_data();
     void recoveryStatus();
 };
@@ -233,6 +251,65 @@ void TestRecovery::keptFileThatCannotGoBackStays()
     QCOMPARE(inst.recover().exitCode, int(RecoveryStatus::Whole));
     QCOMPARE(readFile(inst.dir + QLatin1Char('/') + kKept), kOldKept);
     QVERIFY(!inst.hasLeftover());
+}
+
+// A leftover whose journal cannot be read is set aside: renamed in temp/ to
+// a name no run takes up, kept whole for the user, with a line in
+// update.log; the run goes on, and a package is installed.
+void TestRecovery::damagedJournalIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<bool>("updateMode"); // as the dialog runs it; else --recover
+
+    const QByteArray whole = journalText(dataJournal(InstallJournal::Phase::Moving));
+    QTest::newRow("cut off in a line") << whole.left(whole.size() - 4) << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("cut off in a line, with a package to install") << whole.left(whole.size() - 4) << true;
+}
+
+void TestRecovery::damagedJournalIsSetAside()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(bool, updateMode);
+    RecoveryInstallation inst;
+    QVERIFY(inst.writeLeftover(journal, {{kAddedInFolder, kNewInFolder}}, {{kKept, kOldKept}}));
+    const QStringList leftover = relativeTree(inst.staging);
+    const QStringList before = treeSnapshot(inst.dir + QStringLiteral("/lib"));
+
+    Installation::Run run;
+    if (updateMode) {
+        const QString package = inst.temp + QStringLiteral("/update.zip");
+        QVERIFY(writeSignedPackage(package, {{"lib/data.txt", "new data"}}));
+        run = inst.run({package, Platform::kMainProgram});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(readFile(inst.dir + QStringLiteral("/lib/data.txt")), QByteArray("new data"));
+        QVERIFY2(readFile(inst.log).contains("size [1] " + inst.dir.toLatin1()), readFile(inst.log).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kProgramTimeoutMs);
+    } else {
+        run = inst.recover();
+        QCOMPARE(run.exitCode, int(RecoveryStatus::SetAside));
+        QCOMPARE(treeSnapshot(inst.dir + QStringLiteral("/lib")), before);
+    }
+
+    // Kept whole under a name that is no staging folder's.
+    QVERIFY(!inst.hasLeftover());
+    const QStringList setAside = inst.otherTempEntries();
+    QCOMPARE(setAside.size(), 1);
+    const QString kept = inst.temp + QLatin1Char('/') + setAside.first();
+    QCOMPARE(relativeTree(kept), leftover);
+    // One line in the log says what went where.
+    const QByteArray log = readFile(inst.log);
+    const QByteArray line = log.left(log.indexOf("\n\r"));
+    // In Latin-1, as the records are.
+    QVERIFY2(line.startsWith(QStringLiteral("Set aside [%1] as [%2] at ").arg(inst.staging, kept).toLatin1()),
+             log.constData());
+    QCOMPARE(modeOf(inst.log), 0600);
+
+    // Nothing takes it up again, or removes it.
+    const Installation::Run again = inst.recover();
+    QCOMPARE(again.exitCode, int(RecoveryStatus::Whole));
+    QCOMPARE(inst.otherTempEntries(), setAside);
+    QCOMPARE(relativeTree(kept), leftover);
 }
 
 // How a recovery run ends, for the main program that waits for it.
