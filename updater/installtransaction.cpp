@@ -177,7 +177,10 @@ bool InstallTransaction::rollBack()
             }
         } else {
             if (parent.fd() < 0) {
-                qWarning("cannot remove %s: %s", qUtf8Printable(path), qUtf8Printable(why));
+                // A folder that is gone took the file with it (a rollback
+                // that was cut off in turn removes the folders it made).
+                if (errno != ENOENT)
+                    qWarning("cannot remove %s: %s", qUtf8Printable(path), qUtf8Printable(why));
                 continue;
             }
             // Only what the install put there goes.

@@ -52,9 +52,11 @@ struct QuaZipFileInfo64;
 // its old one, in archive order: a rename replaces a file without opening it
 // (so files of a program that is still running are replaced too), and no
 // name of the installation is ever missing. Should a rename fail, the kept
-// files are put back and the folders made for the package removed. An install
-// that was cut off is finished or rolled back by the next run (recover()),
-// which every install also does first.
+// files are put back and the folders made for the package removed. These
+// steps reach the installation through InstallationFolder, so a link put
+// there after the check above is never followed either. An install that was
+// cut off is finished or rolled back by the next run (recover()), which
+// every install also does first.
 //
 // Unix permission bits of the entries are kept; a file entry without them
 // takes over the permissions of the file it replaces. A folder entry's bits

@@ -9,12 +9,11 @@
 
 #include <quacrc32.h>
 
-#include <algorithm>
-
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
