@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,6 +141,59 @@ int openFolder(int dirFd, const QString &name)
     return ::openat(dirFd, native(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+int openFolderBelow(int dirFd, const QString &path, QString *stoppedAt)
+{
+    int fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    QString done;
+    for (const QString &step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (fd < 0)
+            break;
+        done += (done.isEmpty() ? QString() : QStringLiteral("/")) + step;
+        int code = EINVAL;
+        int next = -1;
+        if (step != QLatin1String(".") && step != QLatin1String("..")) {
+            next = openFolder(fd, step);
+            code = errno;
+            struct stat status {};
+            // A link to a folder fails as "not a folder"; say what it is.
+            if (next < 0 && ::fstatat(fd, native(step).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode))
+                code = ELOOP;
+        }
+        ::close(fd);
+        fd = next;
+        if (fd < 0) {
+            if (stoppedAt)
+                *stoppedAt = done;
+            errno = code;
+        }
+    }
+    return fd;
+}
+
+bool isFolder(int dirFd, const QString &name)
+{
+    struct stat status {};
+    return ::fstatat(dirFd, native(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool renameNoReplace(int fromFd, const QString &from, int toFd, const QString &to)
+{
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    if (::renameat2(fromFd, source.constData(), toFd, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot refuse by itself gets a look first: the
+    // updater's folders see one run at a time.
+    if (exists(toFd, to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFd, source.constData(), toFd, target.constData()) == 0;
+}
+
 bool removeTree(int dirFd, const QString &name)
 {
     const QByteArray path = native(name);
@@ -195,12 +249,6 @@ bool syncFolder(int dirFd)
 bool syncFileSystem(int dirFd)
 {
     return ::syncfs(dirFd) == 0;
-}
-
-bool syncFolder(const QString &path)
-{
-    const Descriptor folder(openFolder(AT_FDCWD, path));
-    return folder.fd() >= 0 && ::fsync(folder.fd()) == 0;
 }
 
 bool readAll(int dirFd, const QString &name, qint64 maxBytes, QByteArray *data)

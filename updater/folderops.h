@@ -37,6 +37,20 @@ bool exists(int dirFd, const QString &name);
 // Opens the folder name without following a link; -1 on failure.
 int openFolder(int dirFd, const QString &name);
 
+// Opens the folder path below the folder dirFd ("lib/plugins"; empty: dirFd
+// itself, as a new descriptor) one step at a time, following no symbolic
+// link at any step. -1 when a step is a link (errno ELOOP), missing
+// (ENOENT), no folder (ENOTDIR), "." or ".." (EINVAL) or cannot be opened,
+// with the steps up to the one that failed in *stoppedAt (when given).
+int openFolderBelow(int dirFd, const QString &path, QString *stoppedAt = nullptr);
+
+// True when a folder (not a link to one) stands at name.
+bool isFolder(int dirFd, const QString &name);
+
+// Renames from (below fromFd) to to (below toFd) when nothing stands at to;
+// false, with EEXIST, when something does.
+bool renameNoReplace(int fromFd, const QString &from, int toFd, const QString &to);
+
 // Removes name and, when it is a folder, everything in it; links are removed,
 // never followed.
 bool removeTree(int dirFd, const QString &name);
@@ -59,8 +73,6 @@ bool syncFolder(int dirFd);
 // Makes everything written on the file system of dirFd durable (syncfs): one
 // call for the thousands of files an install stages.
 bool syncFileSystem(int dirFd);
-// The same for a folder by its path (AT_FDCWD based).
-bool syncFolder(const QString &path);
 
 // Reads the whole regular file name (never a link) of at most maxBytes.
 bool readAll(int dirFd, const QString &name, qint64 maxBytes, QByteArray *data);

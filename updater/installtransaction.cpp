@@ -4,7 +4,6 @@
 #include "safefile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -39,10 +38,13 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
+using FolderOps::Descriptor;
+
 } // namespace
 
-InstallTransaction::InstallTransaction(const QString &root, int stagingFd, const InstallJournal &journal)
-    : m_root(root)
+InstallTransaction::InstallTransaction(const InstallationFolder &installation, int stagingFd,
+                                       const InstallJournal &journal)
+    : m_installation(installation)
     , m_stagingFd(stagingFd)
     , m_journal(journal)
 {
@@ -66,36 +68,64 @@ bool InstallTransaction::isStaged(const QString &path) const
     return FolderOps::exists(m_stagingFd, staged(path));
 }
 
+bool InstallTransaction::syncFolders(const QSet<QString> &folders)
+{
+    bool synced = true;
+    for (const QString &folder : folders) {
+        QString why;
+        const Descriptor fd(m_installation.openFolder(folder, &why));
+        if (fd.fd() >= 0) {
+            if (FolderOps::syncFolder(fd.fd()))
+                continue;
+            why = SafeFile::errorText(errno);
+        }
+        if (synced)
+            fail(QStringLiteral("cannot sync the folder %1: %2").arg(target(folder), why));
+        synced = false;
+    }
+    return synced;
+}
+
 bool InstallTransaction::moveIntoPlace()
 {
     // Every folder whose entries change, synced once the renames are done.
     QSet<QString> changedFolders;
-    const auto noteChange = [&](const QString &path) { changedFolders.insert(QFileInfo(target(path)).path()); };
-
     for (const InstallJournal::Folder &folder : qAsConst(m_journal.folders)) {
         const QString path = target(folder.path);
-        if (::mkdir(native(path).constData(), kNewFolderMode) != 0
-            && !(errno == EEXIST && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()))
+        QString name;
+        QString why;
+        const Descriptor parent(m_installation.openParent(folder.path, &name, &why));
+        if (parent.fd() < 0)
+            return fail(QStringLiteral("cannot create the folder %1: %2").arg(path, why));
+        if (::mkdirat(parent.fd(), native(name).constData(), kNewFolderMode) != 0
+            && !(errno == EEXIST && FolderOps::isFolder(parent.fd(), name)))
             return fail(QStringLiteral("cannot create the folder %1: %2").arg(path, SafeFile::errorText(errno)));
-        noteChange(folder.path);
+        changedFolders.insert(InstallationFolder::parentOf(folder.path));
     }
     for (const InstallJournal::File &file : qAsConst(m_journal.files)) {
         if (!isStaged(file.path))
             continue; // moved by the run that was cut off
         const QString path = target(file.path);
-        if (::renameat(m_stagingFd, native(staged(file.path)).constData(), AT_FDCWD, native(path).constData()) != 0)
+        QString name;
+        QString why;
+        const Descriptor parent(m_installation.openParent(file.path, &name, &why));
+        if (parent.fd() < 0)
+            return fail(QStringLiteral("cannot move %1 into place: %2").arg(path, why));
+        if (::renameat(m_stagingFd, native(staged(file.path)).constData(), parent.fd(), native(name).constData()) != 0)
             return fail(QStringLiteral("cannot move %1 into place: %2").arg(path, SafeFile::errorText(errno)));
-        noteChange(file.path);
+        changedFolders.insert(InstallationFolder::parentOf(file.path));
     }
-    for (const QString &folder : qAsConst(changedFolders)) {
-        if (!FolderOps::syncFolder(folder))
-            return fail(QStringLiteral("cannot sync the folder %1: %2").arg(folder, SafeFile::errorText(errno)));
-    }
+    if (!syncFolders(changedFolders))
+        return false;
     // A folder's owner may always list, change and enter it: a package that
     // locked one would stop the next update.
     for (const InstallJournal::Folder &folder : qAsConst(m_journal.folders)) {
-        if (folder.mode >= 0)
-            ::chmod(native(target(folder.path)).constData(), mode_t(folder.mode) | S_IRWXU);
+        if (folder.mode < 0)
+            continue;
+        QString why;
+        const Descriptor fd(m_installation.openFolder(folder.path, &why));
+        if (fd.fd() >= 0)
+            ::fchmod(fd.fd(), mode_t(folder.mode) | S_IRWXU);
     }
     return writeJournal(InstallJournal::Phase::Complete);
 }
@@ -103,10 +133,15 @@ bool InstallTransaction::moveIntoPlace()
 bool InstallTransaction::canFinish() const
 {
     for (const InstallJournal::File &file : m_journal.files) {
-        const bool atHand = isStaged(file.path)
-                                ? FolderOps::contentIs(m_stagingFd, staged(file.path), file.size, file.crc)
-                                : FolderOps::contentIs(AT_FDCWD, target(file.path), file.size, file.crc);
-        if (!atHand)
+        if (isStaged(file.path)) {
+            if (!FolderOps::contentIs(m_stagingFd, staged(file.path), file.size, file.crc))
+                return false;
+            continue;
+        }
+        QString name;
+        QString why;
+        const Descriptor parent(m_installation.openParent(file.path, &name, &why));
+        if (parent.fd() < 0 || !FolderOps::contentIs(parent.fd(), name, file.size, file.crc))
             return false;
     }
     return true;
@@ -124,34 +159,55 @@ bool InstallTransaction::rollBack()
     for (auto it = m_journal.files.crbegin(); it != m_journal.files.crend(); ++it) {
         if (isStaged(it->path))
             continue; // never moved: the installation still has its own
+        if (it->kept && !FolderOps::exists(m_stagingFd, kept(it->path)))
+            continue; // put back already
         const QString path = target(it->path);
+        QString name;
+        QString why;
+        const Descriptor parent(m_installation.openParent(it->path, &name, &why));
         if (it->kept) {
-            if (!FolderOps::exists(m_stagingFd, kept(it->path)))
-                continue; // put back already
-            if (::renameat(m_stagingFd, native(kept(it->path)).constData(), AT_FDCWD, native(path).constData()) != 0) {
+            if (parent.fd() < 0
+                || ::renameat(m_stagingFd, native(kept(it->path)).constData(), parent.fd(), native(name).constData())
+                       != 0) {
                 restored = false;
-                fail(QStringLiteral("cannot put %1 back: %2").arg(path, SafeFile::errorText(errno)));
+                fail(QStringLiteral("cannot put %1 back: %2")
+                         .arg(path, parent.fd() < 0 ? why : SafeFile::errorText(errno)));
                 qWarning("%s", qUtf8Printable(m_error));
                 continue;
             }
         } else {
-            // Only what the install put there goes.
-            if (!FolderOps::contentIs(AT_FDCWD, path, it->size, it->crc))
+            if (parent.fd() < 0) {
+                // A folder that is gone took the file with it (a rollback
+                // that was cut off in turn removes the folders it made).
+                if (errno != ENOENT)
+                    qWarning("cannot remove %s: %s", qUtf8Printable(path), qUtf8Printable(why));
                 continue;
-            if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
+            }
+            // Only what the install put there goes.
+            if (!FolderOps::contentIs(parent.fd(), name, it->size, it->crc))
+                continue;
+            if (::unlinkat(parent.fd(), native(name).constData(), 0) != 0 && errno != ENOENT) {
                 qWarning("cannot remove %s: %s", qUtf8Printable(path), qUtf8Printable(SafeFile::errorText(errno)));
                 continue;
             }
         }
-        changedFolders.insert(QFileInfo(path).path());
+        changedFolders.insert(InstallationFolder::parentOf(it->path));
     }
     for (auto it = m_journal.folders.crbegin(); it != m_journal.folders.crend(); ++it) {
-        // A folder that holds anything else stays.
-        if (::rmdir(native(target(it->path)).constData()) == 0)
-            changedFolders.insert(QFileInfo(target(it->path)).path());
+        QString name;
+        QString why;
+        const Descriptor parent(m_installation.openParent(it->path, &name, &why));
+        // A folder that holds anything else stays, as does one reached
+        // through a link.
+        if (parent.fd() >= 0 && ::unlinkat(parent.fd(), native(name).constData(), AT_REMOVEDIR) == 0)
+            changedFolders.insert(InstallationFolder::parentOf(it->path));
     }
-    for (const QString &folder : qAsConst(changedFolders))
-        FolderOps::syncFolder(folder);
+    // Durable as far as it goes; a step that is not is done again by the
+    // next run.
+    const QString error = m_error;
+    if (!syncFolders(changedFolders))
+        qWarning("%s", qUtf8Printable(m_error));
+    m_error = error;
     return restored;
 }
 

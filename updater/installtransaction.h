@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installationfolder.h"
 #include "installjournal.h"
 
 #include <QSet>
@@ -15,13 +16,15 @@
 // No name of the installation is ever missing: a file is replaced by renaming
 // the new one over it, and put back by renaming the kept one over that.
 //
-// Everything works on the staging folder through its descriptor; the
-// installation is reached by absolute paths below root.
+// Everything works on the staging folder through its descriptor, and on the
+// installation through its (InstallationFolder): no step below it follows a
+// symbolic link. A file or folder whose way passes through one is refused:
+// nothing is moved there, put back there or removed there.
 class InstallTransaction
 {
 public:
-    // root: the installation directory with one trailing "/".
-    InstallTransaction(const QString &root, int stagingFd, const InstallJournal &journal);
+    // installation: open for as long as the transaction lives.
+    InstallTransaction(const InstallationFolder &installation, int stagingFd, const InstallJournal &journal);
 
     const InstallJournal &journal() const { return m_journal; }
 
@@ -43,18 +46,22 @@ public:
     // Marks the journal as rolling back, then puts back every kept file that
     // was replaced, removes every added file that is in place (only when it
     // still is the new content), and removes the folders the install made
-    // (only when empty). False when a kept file could not be put back: the
-    // staging folder must then stay, it holds the only copy.
+    // (only when empty). False when a kept file could not be put back (its
+    // way passes through a link, say): the staging folder must then stay, it
+    // holds the only copy.
     bool rollBack();
 
     QString errorString() const { return m_error; }
 
 private:
-    QString target(const QString &path) const { return m_root + path; }
+    QString target(const QString &path) const { return m_installation.path(path); }
     bool isStaged(const QString &path) const;
+    // Makes the entries of the installation's folders (relative paths)
+    // durable; false, with the first reason, when any fails.
+    bool syncFolders(const QSet<QString> &folders);
     bool fail(const QString &reason);
 
-    QString m_root;
+    const InstallationFolder &m_installation;
     int m_stagingFd;
     InstallJournal m_journal;
     QString m_error;

@@ -4,16 +4,19 @@
 #include "entrypath.h"
 #include "folderops.h"
 #include "installationlayout.h"
+#include "installationfolder.h"
 #include "installtransaction.h"
 #include "platform.h"
 #include "privatefolder.h"
 #include "safefile.h"
+#include "updaterecord.h"
 #include "updatesizelimit.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +35,12 @@ constexpr char kNewFolder[] = "new/";
 constexpr char kOldFolder[] = "old/";
 constexpr qint64 kCopyBlockBytes = 1024 * 1024;
 constexpr int kStagingNameAttempts = 100;
+// A leftover set aside is named <staging folder>.set-aside-<local time>
+// (and -2, -3 ... should that be taken): no staging folder name, so neither
+// a run nor the main program's start takes it up again, and nothing removes it.
+constexpr char kSetAsideInfix[] = ".set-aside-";
+constexpr char kSetAsideTimeFormat[] = "yyyyMMdd-hhmmss";
+constexpr int kSetAsideAttempts = 100;
 constexpr char kStagingNameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 // A staged file whose entry carries no mode: the mode a new file gets (the
 // umask applies), unless it replaces one.
@@ -214,11 +223,18 @@ bool PackageInstaller::lock(const PrivateFolder &temp)
     return true;
 }
 
-bool PackageInstaller::recover()
+RecoveryStatus PackageInstaller::recover()
 {
     m_error.clear();
     const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
-    return lock(temp) && recoverLeftovers(temp.descriptor());
+    if (!lock(temp))
+        return RecoveryStatus::Unfinished;
+    const InstallationFolder installation(m_root);
+    if (!installation.isValid()) {
+        fail(installation.errorString());
+        return RecoveryStatus::Unfinished;
+    }
+    return recoverLeftovers(installation, temp.descriptor());
 }
 
 QStringList PackageInstaller::install(const QString &packagePath)
@@ -226,7 +242,15 @@ QStringList PackageInstaller::install(const QString &packagePath)
     m_error.clear();
     m_entries.clear();
     const PrivateFolder temp(m_root + QLatin1String(kTempDirName));
-    if (!lock(temp) || !recoverLeftovers(temp.descriptor()))
+    if (!lock(temp))
+        return {};
+    const InstallationFolder installation(m_root);
+    if (!installation.isValid()) {
+        fail(installation.errorString());
+        return {};
+    }
+    // A leftover set aside stands in the way of nothing.
+    if (recoverLeftovers(installation, temp.descriptor()) == RecoveryStatus::Unfinished)
         return {};
 
     StagingFolder work(temp.descriptor());
@@ -252,7 +276,7 @@ QStringList PackageInstaller::install(const QString &packagePath)
     if (!stage(&package, packagePath, work.fd()) || !prepare(work.fd(), &journal))
         return {};
 
-    InstallTransaction transaction(m_root, work.fd(), journal);
+    InstallTransaction transaction(installation, work.fd(), journal);
     if (!transaction.writeJournal(InstallJournal::Phase::Moving)) {
         fail(transaction.errorString());
         return {};
@@ -275,45 +299,60 @@ QStringList PackageInstaller::install(const QString &packagePath)
     return installed;
 }
 
-bool PackageInstaller::recoverLeftovers(int tempFd)
+RecoveryStatus PackageInstaller::recoverLeftovers(const InstallationFolder &installation, int tempFd)
 {
-    bool recovered = true;
+    RecoveryStatus status = RecoveryStatus::Whole;
     for (const QString &name : FolderOps::entriesStartingWith(tempFd, QLatin1String(kStagingPrefix))) {
         if (!isStagingFolderName(name))
             continue;
         // Only a folder: a package may be named update-1.0.zip.
         const Descriptor staging(FolderOps::openFolder(tempFd, name));
-        if (staging.fd() < 0)
+        if (staging.fd() < 0) {
+            const int code = errno;
+            if (FolderOps::isFolder(tempFd, name)) {
+                fail(QStringLiteral("an update cut off in %1 cannot be opened: %2").arg(name, SafeFile::errorText(code)));
+                status = RecoveryStatus::Unfinished;
+            }
             continue;
-        if (!recoverStaging(staging.fd(), name)) {
-            recovered = false;
+        }
+        InstallJournal journal;
+        QString unreadable;
+        const bool journaled = readJournal(staging.fd(), &journal, &unreadable);
+        if (!unreadable.isEmpty()) {
+            if (!setAside(tempFd, name, unreadable))
+                status = RecoveryStatus::Unfinished;
+            else if (status == RecoveryStatus::Whole)
+                status = RecoveryStatus::SetAside;
+            continue;
+        }
+        if (!recoverStaging(installation, staging.fd(), name, journaled ? &journal : nullptr)) {
+            status = RecoveryStatus::Unfinished;
             continue;
         }
         if (!removeStaging(tempFd, name, staging.fd()))
             qWarning("cannot remove the staging folder %s: %s", qUtf8Printable(name),
                      qUtf8Printable(SafeFile::errorText(errno)));
     }
-    return recovered;
+    return status;
 }
 
-bool PackageInstaller::recoverStaging(int stagingFd, const QString &name)
+bool PackageInstaller::recoverStaging(const InstallationFolder &installation, int stagingFd, const QString &name,
+                                      const InstallJournal *journal)
 {
-    InstallJournal journal;
-    QString unreadable;
-    if (!readJournal(stagingFd, &journal, &unreadable)) {
-        if (!unreadable.isEmpty())
-            return fail(QStringLiteral("an update cut off in %1 cannot be recovered: %2").arg(name, unreadable));
-        restoreMissingNames(stagingFd, name);
+    const QString cannot = QStringLiteral("an update cut off in %1 cannot be rolled back: %2");
+    if (!journal) {
+        if (!restoreMissingNames(installation, stagingFd, name))
+            return fail(cannot.arg(name, m_error));
         return true;
     }
-    InstallTransaction transaction(m_root, stagingFd, journal);
-    switch (journal.phase) {
+    InstallTransaction transaction(installation, stagingFd, *journal);
+    switch (journal->phase) {
     case InstallJournal::Phase::Complete:
         return true;
     case InstallJournal::Phase::Moving:
         if (transaction.canFinish() && transaction.moveIntoPlace()) {
             qInfo("finished the update that was cut off in %s (%d files)", qUtf8Printable(name),
-                  journal.files.size());
+                  journal->files.size());
             return true;
         }
         break;
@@ -321,8 +360,7 @@ bool PackageInstaller::recoverStaging(int stagingFd, const QString &name)
         break;
     }
     if (!transaction.rollBack())
-        return fail(QStringLiteral("an update cut off in %1 cannot be rolled back: %2")
-                        .arg(name, transaction.errorString()));
+        return fail(cannot.arg(name, transaction.errorString()));
     qInfo("rolled back the update that was cut off in %s", qUtf8Printable(name));
     return true;
 }
@@ -330,19 +368,61 @@ bool PackageInstaller::recoverStaging(int stagingFd, const QString &name)
 // A staging folder without a journal was cut off before the installation
 // changed, or was left by an updater that moved old files away before it put
 // new ones in their place: a kept file whose name is missing in the
-// installation is its only copy.
-void PackageInstaller::restoreMissingNames(int stagingFd, const QString &name)
+// installation is its only copy. Where its folder is gone there is nothing
+// to put it back into; where a link stands on its way, or the rename fails,
+// it stays, and so does the staging folder.
+bool PackageInstaller::restoreMissingNames(const InstallationFolder &installation, int stagingFd,
+                                           const QString &name)
 {
+    bool restored = true;
     for (const QString &path : FolderOps::listFiles(stagingFd, QLatin1String(kOldFolder))) {
-        const QString target = resolveEntryPath(m_root, path);
-        if (target.isNull() || FolderOps::exists(AT_FDCWD, target) || !QFileInfo(QFileInfo(target).path()).isDir())
+        if (resolveEntryPath(m_root, path).isNull())
             continue;
-        if (::renameat(stagingFd, native(QLatin1String(kOldFolder) + path).constData(), AT_FDCWD,
-                       native(target).constData())
-            == 0)
-            qInfo("put back %s, which an update cut off in %s had moved away", qUtf8Printable(target),
-                  qUtf8Printable(name));
+        const QString target = installation.path(path);
+        QString leaf;
+        QString why;
+        const Descriptor parent(installation.openParent(path, &leaf, &why));
+        if (parent.fd() < 0 && (errno == ENOENT || errno == ENOTDIR))
+            continue;
+        if (parent.fd() >= 0 && FolderOps::exists(parent.fd(), leaf))
+            continue;
+        if (parent.fd() < 0
+            || ::renameat(stagingFd, native(QLatin1String(kOldFolder) + path).constData(), parent.fd(),
+                          native(leaf).constData())
+                   != 0) {
+            restored = false;
+            fail(QStringLiteral("cannot put %1 back: %2").arg(target, parent.fd() < 0 ? why : SafeFile::errorText(errno)));
+            qWarning("%s", qUtf8Printable(m_error));
+            continue;
+        }
+        qInfo("put back %s, which an update cut off in %s had moved away", qUtf8Printable(target),
+              qUtf8Printable(name));
     }
+    return restored;
+}
+
+bool PackageInstaller::setAside(int tempFd, const QString &name, const QString &why)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = now.toString(QLatin1String(kSetAsideTimeFormat));
+    const QString tempPath = m_root + QLatin1String(kTempDirName) + QLatin1Char('/');
+    for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
+        const QString aside = name + QLatin1String(kSetAsideInfix) + stamp
+                              + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
+        if (!FolderOps::renameNoReplace(tempFd, name, tempFd, aside)) {
+            if (errno == EEXIST || errno == ENOTEMPTY)
+                continue;
+            break;
+        }
+        qWarning("set aside the update cut off in %s as %s: %s", qUtf8Printable(name), qUtf8Printable(aside),
+                 qUtf8Printable(why));
+        if (!appendUpdateRecord(tempFd, QLatin1String(kUpdateLogName),
+                                setAsideRecord(tempPath + name, tempPath + aside, now, why)))
+            qWarning("cannot write %s%s", qUtf8Printable(tempPath), kUpdateLogName);
+        return true;
+    }
+    return fail(QStringLiteral("an update cut off in %1 cannot be recovered (%2) nor set aside: %3")
+                    .arg(name, why, SafeFile::errorText(errno)));
 }
 
 bool PackageInstaller::copyPackage(const QString &packagePath, int stagingFd, QFile *copy)

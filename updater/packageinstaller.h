@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installationlayout.h"
 #include "installjournal.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class InstallationFolder;
 class PrivateFolder;
 class QuaZip;
 struct QuaZipFileInfo64;
@@ -50,9 +52,11 @@ struct QuaZipFileInfo64;
 // its old one, in archive order: a rename replaces a file without opening it
 // (so files of a program that is still running are replaced too), and no
 // name of the installation is ever missing. Should a rename fail, the kept
-// files are put back and the folders made for the package removed. An install
-// that was cut off is finished or rolled back by the next run (recover()),
-// which every install also does first.
+// files are put back and the folders made for the package removed. These
+// steps reach the installation through InstallationFolder, so a link put
+// there after the check above is never followed either. An install that was
+// cut off is finished or rolled back by the next run (recover()), which
+// every install also does first.
 //
 // Unix permission bits of the entries are kept; a file entry without them
 // takes over the permissions of the file it replaces. A folder entry's bits
@@ -80,12 +84,23 @@ public:
     // else rolls it back from the kept files; removes every staging folder
     // left in temp/. A leftover without a journal (cut off before anything
     // changed, or left by an earlier updater) first gets back any kept file
-    // whose name is missing in the installation. False, with errorString(),
-    // when temp/ is refused or a cut-off install could not be rolled back
-    // (its staging folder then stays, for the next run).
-    bool recover();
+    // whose name is missing in the installation. No step follows a symbolic
+    // link below the installation (InstallationFolder): a file whose way
+    // passes through one is neither put back, removed nor moved there.
+    //
+    // A leftover whose journal exists but cannot be read or parsed is set
+    // aside: renamed in temp/ to <name>.set-aside-<yyyyMMdd-hhmmss>, which
+    // no run takes up or removes, with a line in update.log (setAsideRecord)
+    // saying where.
+    //
+    // Returns RecoveryStatus::Unfinished, with errorString(), when temp/ is
+    // refused or a cut-off install could not be finished or rolled back (its
+    // staging folder then stays, for the next run), even where another was
+    // set aside; else SetAside when a leftover was set aside; else Whole.
+    RecoveryStatus recover();
 
-    // Installs the package at packagePath (after recover()) and returns the
+    // Installs the package at packagePath (after recover(), which a leftover
+    // set aside does not stop) and returns the
     // installed paths in archive order, one per entry (absolute; a folder
     // entry ends in "/"). Returns an empty list, with the installation as it
     // was, when the package cannot be opened, is refused, or any entry cannot
@@ -107,9 +122,12 @@ private:
 
     // Checks temp/ and holds it locked while it stays open.
     bool lock(const PrivateFolder &temp);
-    bool recoverLeftovers(int tempFd);
-    bool recoverStaging(int stagingFd, const QString &name);
-    void restoreMissingNames(int stagingFd, const QString &name);
+    RecoveryStatus recoverLeftovers(const InstallationFolder &installation, int tempFd);
+    // journal: null for a leftover without one.
+    bool recoverStaging(const InstallationFolder &installation, int stagingFd, const QString &name,
+                        const InstallJournal *journal);
+    bool restoreMissingNames(const InstallationFolder &installation, int stagingFd, const QString &name);
+    bool setAside(int tempFd, const QString &name, const QString &why);
     bool copyPackage(const QString &packagePath, int stagingFd, QFile *copy);
     // Calls visit for every entry of the package in archive order, with its
     // name as its maker meant it (EntryName), the installation's own folder

@@ -20,7 +20,6 @@ namespace {
 
 // Time the main program gets to end before its files are replaced.
 constexpr int kStartDelayMs = 1000;
-constexpr char kLogFileName[] = "update.log";
 constexpr char kDefaultPackageName[] = "update.zip";
 
 QString tempFilePath(const QString &appDir, const char *fileName)
@@ -77,7 +76,7 @@ void runUpdateMode(const QString &appDir, const QString &packagePath, const QStr
     // the installation has no temp folder yet; never in a temp folder that
     // others could have put things into.
     const PrivateFolder temp(appDir + QLatin1Char('/') + QLatin1String(kTempDirName));
-    const QString logPath = tempFilePath(appDir, kLogFileName);
+    const QString logPath = tempFilePath(appDir, kUpdateLogName);
     if (!temp.isValid())
         qWarning().noquote() << "no record:" << temp.errorString();
     else if (!appendUpdateRecord(logPath, updateRecord(program, QDateTime::currentDateTime(), installed)))
@@ -108,10 +107,15 @@ int runUpdater(const QStringList &arguments, const QString &appDir)
     // off is finished or rolled back, so that the version a package is
     // checked against is that of a whole installation.
     PackageInstaller recovery(dir);
-    if (!recovery.recover())
-        qWarning().noquote() << recovery.errorString();
+    const RecoveryStatus recovered = recovery.recover();
+    if (recovered == RecoveryStatus::Unfinished) {
+        // The main program shows this line as it stands: one line, the last.
+        QString why = recovery.errorString();
+        why.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        qWarning().noquote() << why;
+    }
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String(kUpdaterRecoverOption))
-        return 0;
+        return int(recovered);
 
     // The key that packages are checked with, as the main program reads it.
     loadDeployment(dir + QLatin1Char('/') + QLatin1String(kDeploymentFileName));

@@ -13,8 +13,10 @@
 //                                counted from 1
 //   KORVAN_FSCUT_STOP_AT=<call>:<suffix>
 //                                SIGSTOP on entry to the first call of that
-//                                kind whose (last) path ends in suffix; the
-//                                program goes on with SIGCONT. Kinds: the
+//                                kind one of whose paths ends in suffix (a
+//                                name relative to a folder descriptor is
+//                                matched as it is passed); the program goes
+//                                on with SIGCONT. Kinds: the
 //                                counted ones (create, mkdir, rename, link,
 //                                symlink, unlink, rmdir) and "open" (any
 //                                open, counted or not).
@@ -55,9 +57,10 @@ bool endsWith(const char *path, const char *suffix)
     return length >= suffixLength && std::strcmp(path + length - suffixLength, suffix) == 0;
 }
 
-void stopIfAsked(const char *kind, const char *path)
+void stopIfAsked(const char *kind, const char *path, const char *second = nullptr)
 {
-    if (!g_stopped && g_stopKind[0] && std::strcmp(kind, g_stopKind) == 0 && endsWith(path, g_stopSuffix)) {
+    if (!g_stopped && g_stopKind[0] && std::strcmp(kind, g_stopKind) == 0
+        && (endsWith(path, g_stopSuffix) || endsWith(second, g_stopSuffix))) {
         g_stopped = true;
         raise(SIGSTOP);
     }
@@ -76,7 +79,7 @@ void entering(const char *kind, const char *path, const char *second = nullptr)
     }
     if (g_killAt > 0 && n == g_killAt)
         kill(getpid(), SIGKILL);
-    stopIfAsked(kind, second ? second : path);
+    stopIfAsked(kind, path, second);
 }
 
 void opening(const char *path, int flags)
