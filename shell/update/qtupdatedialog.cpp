@@ -85,7 +85,7 @@ QtUpdateDialog::QtUpdateDialog(QWidget *parent)
 
     // Said at once, before anything is offered: the check still shows
     // whether a newer version exists.
-    if (!accessGranted())
+    if (!checkAccess())
         appendNote(InstallationAccess::updateText(m_accessProblem));
 
     m_manager = new QNetworkAccessManager(this);
@@ -242,7 +242,7 @@ void QtUpdateDialog::SltDownloadFile()
     // others put there while it was open goes now), and Update must be able
     // to install it: asked again, the installation may have changed since
     // the dialog opened.
-    if (!accessGranted()) {
+    if (!checkAccess()) {
         m_btnUpdate->setEnabled(false);
         appendNote(InstallationAccess::updateText(m_accessProblem));
         return;
@@ -452,7 +452,7 @@ void QtUpdateDialog::handOver()
     QCoreApplication::quit();
 }
 
-bool QtUpdateDialog::accessGranted()
+bool QtUpdateDialog::checkAccess()
 {
     const InstallationAccess::Verdict access = InstallationAccess::forUpdates(g_appDirPath);
     m_accessProblem = access.problem;

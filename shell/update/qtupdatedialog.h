@@ -131,9 +131,10 @@ private:
     void refusePackage();
     void breakOff();
     void handOver();
-    // Whether this user can update the installation (InstallationAccess);
-    // keeps the answer for the version reply and logs why not.
-    bool accessGranted();
+    // Checks whether this user can update the installation
+    // (InstallationAccess, which prepares temp/), keeps the problem for the
+    // version reply and logs why not; true when nothing stands in the way.
+    bool checkAccess();
     void appendNote(const QString &text);
 
     QtTitleBar *m_titleBar = nullptr;

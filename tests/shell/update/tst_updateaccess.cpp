@@ -1,5 +1,6 @@
 // An installation that this user cannot update: another user's, one on a
-// disk without Linux permissions, one whose temp/ is a link. The dialog says
+// disk without Linux permissions (through a library that keeps modes fixed,
+// and as root on a real exFAT), one whose temp/ is a link. The dialog says
 // why in the user's language when it opens, shows a newer version without
 // offering it, and says it again when "更新" is pressed after the
 // installation changed; never the package's format error, and no package is
@@ -10,6 +11,8 @@
 #include "updateinstallation.h"
 
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +108,69 @@ class TestUpdateAccess : public QObject
 
 private slots:
     void cleanup() { qunsetenv("KORVAN_FIXEDMODES_ROOT"); }
+
+    // The same on a real exFAT file system (as root): the test runs itself
+    // again inside a mount namespace of its own (unshare), where an exFAT
+    // image is mounted through a loop device, and opens the dialog on an
+    // installation there.
+    void exfatInstallation()
+    {
+        const QByteArray mount = qgetenv("KORVAN_TEST_EXFAT_MOUNT");
+        if (!mount.isEmpty()) {
+            const QString dir = QFile::decodeName(mount) + QStringLiteral("/Korvan 安装");
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(writeTestFile(dir + QStringLiteral("/deploy.ini"),
+                                  "[Deployment]\nUpdateServer=127.0.0.1\nUpdatePort="
+                                      + QByteArray::number(closedPort()) + '\n'));
+            initAppEnvironment(dir);
+            QWidget mainWindow;
+            auto *dialog = new QtUpdateDialog(&mainWindow);
+            QCOMPARE(dialog->notesView()->toPlainText(), UpdateText::kNoPermissions);
+            return;
+        }
+        if (::geteuid() != 0)
+            QSKIP("only root can mount a file system; the run as root covers it");
+        for (const char *tool : {"unshare", "losetup", "mkfs.exfat", "mount.exfat-fuse"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()
+                && QStandardPaths::findExecutable(QLatin1String(tool), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                       .isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed (exfatprogs, exfat-fuse)").arg(QLatin1String(tool))));
+        }
+        QTemporaryDir root;
+        const QString image = root.filePath(QStringLiteral("exfat.img"));
+        const QString mountPoint = root.filePath(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
+        file.close();
+        QProcess mkfs;
+        mkfs.setProcessChannelMode(QProcess::MergedChannels);
+        mkfs.start(QStringLiteral("mkfs.exfat"), {image});
+        QVERIFY(mkfs.waitForFinished(60000));
+        QVERIFY2(mkfs.exitCode() == 0, mkfs.readAll().constData());
+
+        QProcess inside;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVAN_TEST_EXFAT_MOUNT"), mountPoint);
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        inside.setProcessEnvironment(env);
+        inside.setProcessChannelMode(QProcess::MergedChannels);
+        inside.start(QStringLiteral("unshare"),
+                     {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                      QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("dev=$(losetup -f --show \"$1\") || { echo 'no loop device'; exit 77; }\n"
+                                     "trap 'umount \"$2\" 2>/dev/null; losetup -d \"$dev\" 2>/dev/null' EXIT\n"
+                                     "mount.exfat-fuse \"$dev\" \"$2\" >/dev/null 2>&1 || "
+                                     "{ echo 'exFAT cannot be mounted'; exit 77; }\n"
+                                     "\"$3\" exfatInstallation\n"),
+                      QStringLiteral("sh"), image, mountPoint, QCoreApplication::applicationFilePath()});
+        QVERIFY(inside.waitForFinished(120000));
+        const QByteArray output = inside.readAll();
+        if (inside.exitCode() == 77 || output.contains("unshare failed"))
+            QSKIP(qPrintable(QStringLiteral("no exFAT file system to be had here: ") + QString::fromUtf8(output)));
+        QVERIFY2(inside.exitStatus() == QProcess::NormalExit && inside.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestUpdateAccess::exfatInstallation()"), output.constData());
+    }
 
     void toldWhenTheDialogOpens_data()
     {
