@@ -140,9 +140,11 @@ private slots:
 
         const bool ran = executable && !action.isEmpty();
         if (ran) {
-            // The note was on screen while Update ran, which had the one argument.
+            // The note was on screen while Update ran, which had the one
+            // argument (one stopped at the time-out may not have got so far).
             QVERIFY(m_noteSeen);
-            QCOMPARE(readFile(dir + QStringLiteral("/recover-args.txt")), QByteArray("--recover\n"));
+            if (!hangs)
+                QCOMPARE(readFile(dir + QStringLiteral("/recover-args.txt")), QByteArray("--recover\n"));
         }
         QVERIFY(!QtWaitDialog::instance()->isVisible());
         if (boxType < 0) {
