@@ -148,8 +148,10 @@ void initAppEnvironment(const QString &appDir)
 
     const QString dir = Platform::withTrailingSlash(QDir::fromNativeSeparators(appDir));
     // The update package and the updater's work go into temp/, which only
-    // this user may reach. One that is refused stays as it is; updates then
-    // fail (Update refuses it too), the rest of the program is not affected.
+    // this user may reach: one of the user's from an earlier version, made
+    // with the umask, is made private here. One that is refused stays as it
+    // is; updates then fail (Update refuses it too, and the update dialog
+    // says why), the rest of the program is not affected.
     const PrivateFolder temp(dir + QLatin1String(kTempDirName));
     if (!temp.isValid())
         qDebug().noquote() << QStringLiteral("temp folder refused: %1").arg(temp.errorString());

@@ -80,6 +80,16 @@ void QtMessageBox::warning(const QString &text, const QString &title)
     run(Warning, text, title);
 }
 
+void QtMessageBox::information(const QString &text, const QString &title, const QString &detail)
+{
+    run(Information, text, title, detail);
+}
+
+void QtMessageBox::warning(const QString &text, const QString &title, const QString &detail)
+{
+    run(Warning, text, title, detail);
+}
+
 int QtMessageBox::question(const QString &text, const QString &title)
 {
     return run(Question, text, title);
@@ -95,7 +105,7 @@ int QtMessageBox::confirmDelete(const QString &text, const QString &title)
     return run(ConfirmDelete, text, title);
 }
 
-int QtMessageBox::run(int type, const QString &text, const QString &title)
+int QtMessageBox::run(int type, const QString &text, const QString &title, const QString &detail)
 {
     auto *box = new QtMessageBox(type);
     box->setWindowFlags(box->windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -105,7 +115,11 @@ int QtMessageBox::run(int type, const QString &text, const QString &title)
         box->setMinimumWidth(kConfirmDeleteMinWidth);
         box->m_textLabel->setTextFormat(Qt::RichText);
     }
-    box->setMessage(text, title);
+    if (!detail.isEmpty()) {
+        box->setMinimumWidth(kDetailMinWidth);
+        box->m_textLabel->setTextFormat(Qt::PlainText);
+    }
+    box->setMessage(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, title);
     if (testHook()) {
         // Queued, so it runs inside the modal loop that exec() is about to start.
         QPointer<QtMessageBox> guard(box);

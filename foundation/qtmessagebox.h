@@ -18,7 +18,10 @@ class QtTitleBar;
 // Texts: confirmDelete shows its text as rich text, so callers must escape
 // every name or path they put into it (QString::toHtmlEscaped). The other
 // entry points detect rich text automatically and are meant for the program's
-// own fixed texts.
+// own fixed texts. information and warning with a detail show the text and,
+// after a blank line, the detail (a reason from elsewhere: a path, another
+// program's words), all as plain text, in a box at least
+// kDetailMinWidth wide.
 //
 // Test seam: tests answer boxes without a user through setTestHook(). While a
 // hook is installed, every entry point still builds and shows its box, then,
@@ -52,6 +55,8 @@ public:
 
     static void information(const QString &text, const QString &title);
     static void warning(const QString &text, const QString &title);
+    static void information(const QString &text, const QString &title, const QString &detail);
+    static void warning(const QString &text, const QString &title, const QString &detail);
     // 1 when OK was pressed, else 0.
     static int question(const QString &text, const QString &title);
     static int confirm(const QString &text, const QString &title);
@@ -73,6 +78,7 @@ public:
     QSize sizeHint() const override;
 
     static constexpr int kConfirmDeleteMinWidth = 400;
+    static constexpr int kDetailMinWidth = 400;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -85,7 +91,7 @@ private:
     explicit QtMessageBox(int type, QWidget *parent = nullptr);
     ~QtMessageBox() override;
 
-    static int run(int type, const QString &text, const QString &title);
+    static int run(int type, const QString &text, const QString &title, const QString &detail = QString());
     void initWidget();
     void setMessage(const QString &text, const QString &title);
 

@@ -28,6 +28,10 @@ packages=(
   libarchive-tools
   # tests only: Info-ZIP's zip, which writes GBK names as their bytes
   zip
+  # tests only: a real exFAT file system (mkfs.exfat, and mount.exfat-fuse on
+  # a loop device in a mount namespace of the test's), where folder modes
+  # cannot be changed
+  exfatprogs exfat-fuse
   xvfb xauth fonts-wqy-microhei
   # the local demo: git daemon's pace (pv); its pictures (scripts/demo-screenshots.sh);
   # xdotool also clicks the installed program's windows in tst_installationauthority

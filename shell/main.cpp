@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "platform.h"
 #include "qtsingleapplication.h"
+#include "recoveryatstart.h"
 #include "startup.h"
 
 #include <QNetworkProxyFactory>
@@ -23,8 +24,9 @@ int main(int argc, char *argv[])
 
     applyApplicationIdentity();
     initAppEnvironment();
-    // Before any window: the files of an update that was cut off come whole first.
-    finishInterruptedUpdate(g_appDirPath);
+    // Before the main window: the files of an update that was cut off come
+    // whole first, with a note on screen meanwhile and a word when they did not.
+    recoverUpdateAtStart(g_appDirPath);
     CertTrust::trustDeploymentAuthorities(g_appDirPath);
     refreshAutoStart();
     // Qt's requests and, once started, the web engine's use the

@@ -2,20 +2,15 @@
 
 #include "appenvironment.h"
 #include "fontfallback.h"
-#include "installationlayout.h"
 #include "platform.h"
 #include "programversion.h"
 #include "qttranslations.h"
 #include "resourcepixmap.h"
 
 #include <QApplication>
-#include <QDebug>
-#include <QDir>
 #include <QIcon>
-#include <QProcess>
+#include <QEventLoop>
 #include <QWidget>
-
-#include <algorithm>
 
 void setApplicationAttributes()
 {
@@ -40,30 +35,13 @@ void applyApplicationIdentity()
 
 bool finishInterruptedUpdate(const QString &appDirPath)
 {
-    const QString dir = Platform::withTrailingSlash(appDirPath);
-    const QStringList names = QDir(dir + QLatin1String(kTempDirName))
-                                  .entryList({QLatin1String(kStagingPrefix) + QLatin1Char('*')},
-                                             QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
-    if (std::none_of(names.cbegin(), names.cend(), isStagingFolderName))
-        return false;
-
-    const QString updater = dir + Platform::executableName(QLatin1String(Platform::kUpdaterProgram));
-    qDebug().noquote() << "an update was cut off; finishing or rolling it back with" << updater;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setWorkingDirectory(dir);
-    process.start(updater, {QLatin1String(kUpdaterRecoverOption)});
-    if (!process.waitForStarted()) {
-        qDebug().noquote() << "cannot start" << updater << ":" << process.errorString();
-        return false;
-    }
-    if (!process.waitForFinished(kRecoveryTimeoutMs)) {
-        qDebug().noquote() << updater << "did not end in time; the next start takes the update up again";
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit;
+    UpdateRecovery recovery(appDirPath);
+    QEventLoop loop;
+    QObject::connect(&recovery, &UpdateRecovery::finished, &loop, &QEventLoop::quit);
+    recovery.start();
+    if (!recovery.isFinished())
+        loop.exec();
+    return recovery.outcome() == UpdateRecovery::Outcome::Whole;
 }
 
 QString instanceId(const QString &appDirPath)

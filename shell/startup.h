@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appglobals.h"
+#include "updaterecovery.h"
 
 #include <QString>
 
@@ -28,13 +29,11 @@ void setApplicationAttributes();
 void applyApplicationIdentity();
 
 // An update that was cut off (a staging folder of Update's left in temp/)
-// is finished or rolled back before the program shows a window: the program
-// runs Update in appDirPath with the one argument kUpdaterRecoverOption and
-// waits for it, at most kRecoveryTimeoutMs (a recovery cut off in turn is
-// taken up again at the next start). Nothing is run when temp/ holds no
-// staging folder. True when Update ran to its end.
+// is finished or rolled back by UpdateRecovery, and this waits for it
+// without a window (the program's start shows its progress instead, see
+// recoverUpdateAtStart). Nothing is run when temp/ holds no staging folder.
+// True when Update ran and the installation is whole again.
 bool finishInterruptedUpdate(const QString &appDirPath);
-inline constexpr int kRecoveryTimeoutMs = 120000;
 
 // The installation directory (as applicationDirPath gives it) + "/korvan",
 // with every "/" removed: C:/Tools/App gives C:ToolsAppkorvan.

@@ -3,6 +3,7 @@
 #include "localcopy.h"
 
 #include "appenvironment.h"
+#include "installationaccess.h"
 #include "liststyle.h"
 #include "palette.h"
 #include "netinfothread.h"
@@ -135,6 +136,8 @@ void DownloadWidget::initWidget()
 
 void DownloadWidget::addDownloadTasks(const QStringList &keys)
 {
+    if (!workspaceWritable())
+        return;
     const DownloadQueue::AddResult added = m_queue.add(keys);
     for (int id : added.removed)
         removeRow(id);
@@ -269,6 +272,9 @@ void DownloadWidget::downloadAgain(int id)
     const DownloadQueue::Task *task = stillThere(id, name);
     if (!task || !DownloadState::hasEnded(task->state))
         return;
+    // The failed task stays as it is when it cannot be taken again.
+    if (!workspaceWritable())
+        return;
     const QString key = DownloadQueue::makeKey(task->path, task->name);
     removeTask(id);
     addDownloadTasks({key});
@@ -294,6 +300,16 @@ void DownloadWidget::deleteTask(int id)
         return;
     }
     removeTask(id);
+}
+
+bool DownloadWidget::workspaceWritable()
+{
+    const InstallationAccess::Verdict access = InstallationAccess::forDownloads(g_parentDirPath);
+    if (access.isOk())
+        return true;
+    qWarning().noquote() << "downloads: the workspace cannot be written:" << access.detail;
+    QtMessageBox::warning(InstallationAccess::downloadText(access.problem), kNoticeTitle, access.detail);
+    return false;
 }
 
 bool DownloadWidget::confirmed(const QString &text)

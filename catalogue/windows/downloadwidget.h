@@ -45,7 +45,9 @@ public:
     // that is not waiting or downloading already (an ended task of the same
     // project is replaced), shows a tip saying whether tasks were merged, and
     // starts the first waiting task when nothing runs. Keys without exactly
-    // one "#" are skipped.
+    // one "#" are skipped. In a workspace this user cannot write
+    // (InstallationAccess::forDownloads: another user's installation, say)
+    // nothing is added: one box says why, in place of every task failing.
     void addDownloadTasks(const QStringList &keys);
 
     const DownloadQueue &queue() const { return m_queue; }
@@ -78,6 +80,9 @@ private:
     void openTaskFolder(int id);
     void downloadAgain(int id);
     void deleteTask(int id);
+    // Whether the repository tool can write the workspace; if not, says so
+    // in one box (which runs events: the caller looks its rows up again).
+    bool workspaceWritable();
     // Answers a "请确认" question; false also when the window went meanwhile.
     bool confirmed(const QString &text);
     // The task as it was when asked about, if it is still that task.

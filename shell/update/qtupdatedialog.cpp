@@ -3,13 +3,13 @@
 #include "appenvironment.h"
 #include "boundedreply.h"
 #include "deployment.h"
+#include "installationaccess.h"
 #include "installationlayout.h"
 #include "nofollowfile.h"
 #include "packagefilename.h"
 #include "packagesignature.h"
 #include "palette.h"
 #include "platform.h"
-#include "privatefolder.h"
 #include "programversion.h"
 #include "qttitlebar.h"
 #include "startup.h"
@@ -38,7 +38,6 @@
 
 namespace {
 const QString kTitle = QStringLiteral("版本更新[%1]");
-const QString kTextUpdate = QStringLiteral("更新");
 const QString kTextCancel = QStringLiteral("取消");
 const QString kStatusChecking = QStringLiteral("正在检查更新，请稍后...");
 const QString kStatusFailed = QStringLiteral("更新失败，请检查网络连接！~");
@@ -83,6 +82,11 @@ QtUpdateDialog::QtUpdateDialog(QWidget *parent)
     m_tmpFile = m_tempDir + QLatin1Char('/') + QLatin1String(kBufferFileName);
     m_freeSpace = freeBytesAt;
     initWidget();
+
+    // Said at once, before anything is offered: the check still shows
+    // whether a newer version exists.
+    if (!checkAccess())
+        appendNote(InstallationAccess::updateText(m_accessProblem));
 
     m_manager = new QNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &QtUpdateDialog::SltNetworkReply);
@@ -145,7 +149,7 @@ void QtUpdateDialog::initWidget()
     auto *bottomBar = new QWidget(this);
     bottomBar->setFixedHeight(kBottomBarHeight);
     bottomBar->setStyleSheet(QStringLiteral("QWidget {background-color: %1;}").arg(QLatin1String(Palette::kLightBar)));
-    m_btnUpdate = new QPushButton(kTextUpdate, bottomBar);
+    m_btnUpdate = new QPushButton(QString::fromUtf8(kUpdateButtonText), bottomBar);
     m_btnUpdate->setEnabled(false);
     m_btnCancel = new QPushButton(kTextCancel, bottomBar);
     auto *buttons = new QHBoxLayout(bottomBar);
@@ -219,8 +223,13 @@ void QtUpdateDialog::showVersionReply(const QByteArray &body)
     }
     m_offeredVersion = version;
     m_statusLabel->setText(kStatusNewVersion + version);
-    m_btnUpdate->setEnabled(true);
     m_notesView->setPlainText(answer.value(QLatin1String(kNotesKey)).toString());
+    // An installation that cannot take the update is not offered it.
+    if (m_accessProblem != InstallationAccess::Problem::None) {
+        appendNote(InstallationAccess::updateText(m_accessProblem));
+        return;
+    }
+    m_btnUpdate->setEnabled(true);
     appendNote(kNoteAskDownload);
 }
 
@@ -229,13 +238,13 @@ void QtUpdateDialog::SltDownloadFile()
     // One press, one download.
     if (m_downloadState == DownloadState::Receiving)
         return;
-    // The package goes to temp/: one that others may write to, or another
-    // user's, is no place for it (Update would refuse it there too).
-    const PrivateFolder temp(m_tempDir);
-    if (!temp.isValid()) {
-        qWarning().noquote() << "update: temp folder refused:" << temp.errorString();
+    // The package goes to temp/, which must be the user's and private (what
+    // others put there while it was open goes now), and Update must be able
+    // to install it: asked again, the installation may have changed since
+    // the dialog opened.
+    if (!checkAccess()) {
         m_btnUpdate->setEnabled(false);
-        refusePackage();
+        appendNote(InstallationAccess::updateText(m_accessProblem));
         return;
     }
     m_progressBar->setRange(0, kProgressSteps);
@@ -441,6 +450,15 @@ void QtUpdateDialog::handOver()
     if (former)
         former->window()->close();
     QCoreApplication::quit();
+}
+
+bool QtUpdateDialog::checkAccess()
+{
+    const InstallationAccess::Verdict access = InstallationAccess::forUpdates(g_appDirPath);
+    m_accessProblem = access.problem;
+    if (!access.isOk())
+        qWarning().noquote() << "update: not possible in this installation:" << access.detail;
+    return access.isOk();
 }
 
 void QtUpdateDialog::appendNote(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installationaccess.h"
+
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
@@ -24,6 +26,14 @@ class QtTitleBar;
 // The main window makes one per "检查更新" and runs it modally; it deletes
 // itself when closed, and a download in progress ends with it:
 //     (new QtUpdateDialog(this))->exec();
+//
+// An installation that this user cannot update (InstallationAccess::
+// forUpdates: another user's, one on a disk without Linux permissions, a
+// temp/ that is no private folder) is told so in the notes when the dialog
+// opens, in the user's language; the check still runs, but a newer version
+// is shown with that text instead of being offered, and "更新" stays off.
+// The same check runs again when "更新" is pressed, before anything is asked
+// for.
 //
 // Download: "update.tmp" in temp/ is removed when a download starts; the
 // package's name comes from Content-Disposition (see packageFileName; a
@@ -82,6 +92,7 @@ public:
     using FreeSpace = std::function<qint64(const QString &dir)>;
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
 
+    static constexpr char kUpdateButtonText[] = "更新";
     static constexpr int kCheckDelayMs = 300;
     // A version answer is a version and its release notes; one that grows
     // past this is cut off and the check fails.
@@ -120,6 +131,10 @@ private:
     void refusePackage();
     void breakOff();
     void handOver();
+    // Checks whether this user can update the installation
+    // (InstallationAccess, which prepares temp/), keeps the problem for the
+    // version reply and logs why not; true when nothing stands in the way.
+    bool checkAccess();
     void appendNote(const QString &text);
 
     QtTitleBar *m_titleBar = nullptr;
@@ -139,4 +154,5 @@ private:
     FreeSpace m_freeSpace;
     qint64 m_sizeLimit = 0;
     qint64 m_written = 0;
+    InstallationAccess::Problem m_accessProblem = InstallationAccess::Problem::None;
 };

@@ -205,16 +205,20 @@ private slots:
     }
 
     // temp/ receives the update package and the updater's work: it is made
-    // private whatever the umask, and one that others may write is refused
-    // with a reason in the log, and left alone.
+    // private whatever the umask, and a temp/ of the user's that others
+    // could write (an earlier version made it with the umask) is made
+    // private too. One that is no folder of the user's is refused with a
+    // reason in the log, and left alone.
     void privateTempFolder_data()
     {
-        QTest::addColumn<int>("existing"); // mode of a temp/ already there; 0: none
+        QTest::addColumn<int>("existing"); // mode of a temp/ already there; 0: none, -1: a file
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("refused");
         QTest::newRow("made under umask 000") << 0 << 0700 << false;
         QTest::newRow("made readable by others at an earlier start") << 0755 << 0700 << false;
-        QTest::newRow("writable by everybody") << 0777 << 0777 << true;
+        QTest::newRow("made under umask 002 by an earlier version") << 0775 << 0700 << false;
+        QTest::newRow("writable by everybody") << 0777 << 0700 << false;
+        QTest::newRow("a file") << -1 << 0644 << true;
     }
     void privateTempFolder()
     {
@@ -223,9 +227,14 @@ private slots:
         QFETCH(bool, refused);
         QTemporaryDir dir;
         const QString temp = dir.filePath(QStringLiteral("temp"));
-        if (existing) {
+        if (existing > 0) {
             QVERIFY(QDir().mkdir(temp));
             QCOMPARE(::chmod(QFile::encodeName(temp).constData(), mode_t(existing)), 0);
+        } else if (existing < 0) {
+            QFile file(temp);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QCOMPARE(::chmod(QFile::encodeName(temp).constData(), mode_t(mode)), 0);
         }
         const mode_t savedMask = ::umask(0);
         {
@@ -237,7 +246,7 @@ private slots:
         ::umask(savedMask);
         struct stat status {};
         QCOMPARE(::lstat(QFile::encodeName(temp).constData(), &status), 0);
-        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(S_ISDIR(status.st_mode), !refused);
         QCOMPARE(int(status.st_mode & 07777), mode);
     }
 

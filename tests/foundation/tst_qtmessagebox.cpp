@@ -164,6 +164,36 @@ private slots:
         entry(type)(text, QStringLiteral("删除确认"));
     }
 
+    // A reason from elsewhere under the program's text: plain text, whatever
+    // it holds, in a box wide enough for a path.
+    void detailIsPlainText_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("information") << int(QtMessageBox::Information);
+        QTest::newRow("warning") << int(QtMessageBox::Warning);
+    }
+    void detailIsPlainText()
+    {
+        QFETCH(int, type);
+        const QString detail = QStringLiteral("<b>/opt/Astrel</b> &amp; uid 0");
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        int width = 0;
+        QtMessageBox::setTestHook([&](QtMessageBox *box) {
+            shown = box->text();
+            format = box->textLabel()->textFormat();
+            width = box->minimumWidth();
+            box->accept();
+        });
+        if (type == QtMessageBox::Information)
+            QtMessageBox::information(QStringLiteral("上次更新没有生效。"), QStringLiteral("提示"), detail);
+        else
+            QtMessageBox::warning(QStringLiteral("下载目录无法写入。"), QStringLiteral("提示"), detail);
+        QVERIFY(shown.endsWith(QStringLiteral("\n\n") + detail));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(width, QtMessageBox::kDetailMinWidth);
+    }
+
     void emptyTitleReplacesTheDefault()
     {
         QString shown = QStringLiteral("unset");

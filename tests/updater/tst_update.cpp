@@ -95,7 +95,8 @@ private slots:
     void notARegularFile_data();
     void notARegularFile();
     void recordNeverFollowsALink();
-    void sharedTempFolderRefused();
+    void tempFolderOpenToOthersMadePrivate_data();
+    void tempFolderOpenToOthersMadePrivate();
     void stagingFolderSwappedByAnotherUser();
 };
 
@@ -593,23 +594,38 @@ void TestUpdate::recordNeverFollowsALink()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
 }
 
-// A temp/ that others may write may hold anything of theirs: Update installs
-// nothing and writes nothing there, says why, and starts the program as ever.
-void TestUpdate::sharedTempFolderRefused()
+// A temp/ of the user's own that others could write (an earlier version
+// made it with the umask) is made private, whatever others put there goes
+// (as root, another user's file stands for it), and the update goes on.
+void TestUpdate::tempFolderOpenToOthersMadePrivate_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("umask 002 (0775)") << 0775;
+    QTest::newRow("open to the group (0770)") << 0770;
+    QTest::newRow("open to all (0777)") << 0777;
+}
+
+void TestUpdate::tempFolderOpenToOthersMadePrivate()
+{
+    QFETCH(int, mode);
     Installation inst;
-    QCOMPARE(::chmod(QFile::encodeName(inst.temp).constData(), 0777), 0);
     const QString package = inst.temp + QStringLiteral("/update.zip");
     QVERIFY(writeSignedPackage(package, {{"Korvan", programScript("new", false), kExecutable}}));
-    const QStringList before = inst.snapshot();
+    const QString planted = inst.temp + QStringLiteral("/update.log");
+    if (::geteuid() == 0) {
+        QVERIFY(writeFile(planted, "another user's"));
+        QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65533, 65533), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(inst.temp).constData(), mode_t(mode)), 0);
 
     const Installation::Run run = inst.run({package, Platform::kMainProgram});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.errorOutput.contains("may be written by other users"), run.errorOutput.constData());
-    QCOMPARE(inst.snapshot(), before);
-    QVERIFY(!QFileInfo::exists(inst.log));
+    QCOMPARE(modeOf(inst.temp), 0700);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(inst.marker), kRestartTimeoutMs);
-    QCOMPARE(inst.restarted().value(0), QByteArray("old"));
+    QCOMPARE(inst.restarted().value(0), QByteArray("new"));
+    // The record is the user's own, written anew.
+    QVERIFY2(readFile(inst.log).startsWith("Update app ["), readFile(inst.log).constData());
+    QCOMPARE(QFileInfo(inst.log).ownerId(), ::geteuid());
 }
 
 // Another user tries to put a staging folder of their own in the place of

@@ -79,7 +79,7 @@ private slots:
     void chunkWriteFails();
     void retryAfterBreak();
     void closedWhileDownloading();
-    void sharedTempFolder();
+    void tempFolderOpenToOthers();
     void plantedLinks_data();
     void plantedLinks();
 
@@ -422,19 +422,21 @@ void TestUpdateDownload::closedWhileDownloading()
     QVERIFY(!QFile::exists(o.inst.buffer));
 }
 
-// A temp/ that others may write to is refused before anything is asked for
-// or written there.
-void TestUpdateDownload::sharedTempFolder()
+// A temp/ of the user's own that others could write (an earlier version
+// made it with the umask) is made private when "更新" is pressed, and the
+// package is asked for; before, the download was refused as a format error.
+void TestUpdateDownload::tempFolderOpenToOthers()
 {
     Offer o;
     QVERIFY(offer(o, {}));
     QCOMPARE(::chmod(QFile::encodeName(o.inst.temp).constData(), 0777), 0);
     o.dialog->updateButton()->click();
-    QVERIFY(o.dialog->notesView()->toPlainText().endsWith(UpdateText::kFormatError));
-    QVERIFY(!o.dialog->updateButton()->isEnabled());
-    QVERIFY(!QFile::exists(o.inst.buffer));
-    QVERIFY(!readTestFile(o.server.process->requestLog()).contains("GET /up/"));
-    QCOMPARE(::chmod(QFile::encodeName(o.inst.temp).constData(), 0700), 0);
+    QCOMPARE(QFileInfo(o.inst.temp).permissions() & QFile::Permissions(0x0077), QFile::Permissions());
+    QTRY_VERIFY_WITH_TIMEOUT(readTestFile(o.server.process->requestLog()).contains("GET /up/Korvan"), 30000);
+    QVERIFY(!o.dialog.isNull());
+    QVERIFY(!o.dialog->notesView()->toPlainText().contains(UpdateText::kFormatError));
+    o.dialog->cancelButton()->click();
+    QTRY_VERIFY(o.dialog.isNull());
 }
 
 // Links planted in temp/ are never written through, whether they were there

@@ -10,6 +10,9 @@
 
 #include <QPointer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A main program that notes "VERSION ARGUMENT-COUNT" in started.txt beside
@@ -30,11 +33,26 @@ class TestUpdateRoad : public QObject
 
 private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void fromCheckToRestart_data();
     void fromCheckToRestart();
 };
 
+void TestUpdateRoad::fromCheckToRestart_data()
+{
+    // temp/ as the dialog finds it: its mode, and whether another user has
+    // put a package and a staging folder of theirs there (as root only).
+    QTest::addColumn<int>("tempMode");
+    QTest::addColumn<bool>("planted");
+    QTest::newRow("private temp/") << 0700 << false;
+    QTest::newRow("temp/ of an earlier version under umask 002 (0775), with another user's entries")
+        << 0775 << true;
+    QTest::newRow("temp/ open to the group (0770), with another user's entries") << 0770 << true;
+}
+
 void TestUpdateRoad::fromCheckToRestart()
 {
+    QFETCH(int, tempMode);
+    QFETCH(bool, planted);
     UpdateInstallation inst;
     // Update restarts the program under the name the running one has.
     const QString programName = Platform::qAppName();
@@ -57,6 +75,17 @@ void TestUpdateRoad::fromCheckToRestart()
                            "--signature", writeSignatureFile(maker, keys, readTestFile(package), "1.0.2.7")});
     QVERIFY2(server.start(), qPrintable(server.error()));
     QVERIFY(inst.prepare(server.port(), keys.publicKey));
+    const QString plantedPackage = inst.temp + QStringLiteral("/Korvan_1.0.2.7.zip");
+    const QString plantedStaging = inst.temp + QStringLiteral("/update-zzz999");
+    if (planted && ::geteuid() == 0) {
+        constexpr uid_t otherUser = 65533;
+        QVERIFY(writeTestFile(plantedPackage, "planted"));
+        QVERIFY(writeTestFile(plantedStaging + QStringLiteral("/new/Korvan"), "planted"));
+        for (const QString &path : {plantedPackage, plantedStaging, plantedStaging + QStringLiteral("/new"),
+                                    plantedStaging + QStringLiteral("/new/Korvan")})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), otherUser, otherUser) == 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(inst.temp).constData(), mode_t(tempMode)), 0);
 
     QWidget mainWindow;
     mainWindow.show();
@@ -78,6 +107,9 @@ void TestUpdateRoad::fromCheckToRestart()
     QVERIFY2(record.startsWith("Update app [" + program.toLatin1() + "] at "), record.constData());
     QVERIFY2(record.contains("size [3] "), record.constData());
     QVERIFY(record.endsWith("\n\r"));
+    // temp/ is the user's alone, and holds nothing of another's.
+    QCOMPARE(QFileInfo(inst.temp).permissions() & QFile::Permissions(0x0077), QFile::Permissions());
+    QVERIFY(!QFileInfo::exists(plantedStaging));
     // The verified package stays where it was downloaded, with its note.
     QCOMPARE(readTestFile(inst.temp + QStringLiteral("/Korvan_1.0.2.7.zip")), readTestFile(package));
     QVERIFY(readTestFile(inst.temp + QStringLiteral("/Korvan_1.0.2.7.zip.sig")).startsWith("1.0.2.7\n"));

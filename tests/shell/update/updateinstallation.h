@@ -52,6 +52,15 @@ inline const QString kHandedOver = QStringLiteral("文件更新完成，正在�
 inline const QString kFormatError = QStringLiteral("升级文件格式解析错误！请联系管理员！");
 inline const QString kDownloadFailed = QStringLiteral("下载更新文件失败，请检查网络连接后重试！");
 inline const QString kUpdaterNotStarted = QStringLiteral("无法启动升级程序，本次更新未完成，程序将继续运行。");
+// Why an installation cannot be updated by this user.
+inline const QString kOtherUsersInstallation = QStringLiteral(
+    "Korvan 的安装目录属于其他用户，当前用户不能在这里更新。请把 Korvan 安装到您自己的文件夹中"
+    "（位于支持 Linux 权限的磁盘上），再检查更新。");
+inline const QString kNoPermissions = QStringLiteral(
+    "Korvan 安装在不支持 Linux 权限的磁盘上（如 exFAT、FAT），更新用的文件夹无法设为私有，不能在这里更新。"
+    "请把 Korvan 安装到支持 Linux 权限的磁盘上您自己的文件夹中，再检查更新。");
+inline const QString kUnusableTemp = QStringLiteral(
+    "安装目录中的 temp 不是可用的私有文件夹（它是链接或文件，或含有无法删除的其他用户文件），暂时不能更新。");
 } // namespace UpdateText
 
 // Bytes that look like nothing in particular, several reads long.
