@@ -319,8 +319,10 @@ void TestRecovery::recoveryStatus_data()
     QTest::addColumn<QByteArray>("why"); // part of the last line of the error output
     QTest::newRow("nothing left over") << "none" << int(RecoveryStatus::Whole) << QByteArray();
     QTest::newRow("an update that was complete") << "complete" << int(RecoveryStatus::Whole) << QByteArray();
-    QTest::newRow("temp/ that others may write") << "shared temp" << int(RecoveryStatus::Unfinished)
-                                                 << QByteArray("temp folder refused");
+    // A temp/ of the user's that others may write is made private and used;
+    // a link is refused.
+    QTest::newRow("temp/ that is a link") << "linked temp" << int(RecoveryStatus::Unfinished)
+                                          << QByteArray("temp folder refused");
     QTest::newRow("a leftover that cannot be opened") << "closed" << int(RecoveryStatus::Unfinished)
                                                       << QByteArray("update-Test01 cannot be opened");
 }
@@ -335,8 +337,11 @@ void TestRecovery::recoveryStatus()
     RecoveryInstallation inst;
     if (fixture == QLatin1String("complete") || fixture == QLatin1String("closed"))
         QVERIFY(inst.writeLeftover(journalText(dataJournal(InstallJournal::Phase::Complete)), {}, {{kKept, kOldKept}}));
-    if (fixture == QLatin1String("shared temp"))
-        QCOMPARE(::chmod(QFile::encodeName(inst.temp).constData(), 0777), 0);
+    if (fixture == QLatin1String("linked temp")) {
+        const QString real = inst.temp + QStringLiteral(".real");
+        QVERIFY(QDir().rename(inst.temp, real));
+        QVERIFY(QFile::link(real, inst.temp));
+    }
     if (fixture == QLatin1String("closed"))
         QCOMPARE(::chmod(QFile::encodeName(inst.staging).constData(), 0), 0);
 
