@@ -1,6 +1,7 @@
 #include "qtupdatedialog.h"
 
 #include "appenvironment.h"
+#include "boundednetworkaccessmanager.h"
 #include "boundedreply.h"
 #include "deployment.h"
 #include "installationlayout.h"
@@ -84,7 +85,7 @@ QtUpdateDialog::QtUpdateDialog(QWidget *parent)
     m_freeSpace = freeBytesAt;
     initWidget();
 
-    m_manager = new QNetworkAccessManager(this);
+    m_manager = new BoundedNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &QtUpdateDialog::SltNetworkReply);
     QTimer::singleShot(kCheckDelayMs, this, &QtUpdateDialog::SltCheckVersion);
 }

@@ -212,6 +212,20 @@ void TestUpdateDownload::package_data()
         << qint64(kPackageSize / 2);
     QTest::newRow("endless body") << QStringList{"--endless-body"} << Signature::Maker << false << true
                                   << Outcome::FormatError << name << qint64(2 * kPackageSize);
+    // However it is framed: Qt held such a chunk whole before handing any over.
+    QTest::newRow("a chunk of the largest size, without end")
+        << QStringList{"--spoil", "huge-chunk:/up/"} << Signature::Maker << false << true << Outcome::FormatError
+        << name << qint64(2 * kPackageSize);
+    // A head without end is no answer: the download broke off.
+    QTest::newRow("header lines without end")
+        << QStringList{"--spoil", "header-lines:/up/"} << Signature::Maker << false << true
+        << Outcome::DownloadFailed << QString() << kSystemFreeSpace;
+    QTest::newRow("one header line without end")
+        << QStringList{"--spoil", "header-line:/up/"} << Signature::Maker << false << true << Outcome::DownloadFailed
+        << QString() << kSystemFreeSpace;
+    QTest::newRow("a status line without end")
+        << QStringList{"--spoil", "status-line:/up/"} << Signature::Maker << false << true << Outcome::DownloadFailed
+        << QString() << kSystemFreeSpace;
     // Asked for as it is, the package is never inflated: compressed anyway,
     // the bytes received are not the package the maker signed.
     QTest::newRow("gzip-encoded package") << QStringList{"--gzip", "/up/"} << Signature::Maker << false << true
@@ -309,6 +323,15 @@ void TestUpdateDownload::package()
     QVERIFY2(requests.size() >= 3 && requests.last().isEmpty(), requests.join('|').constData());
     for (int i = 1; i < requests.size() - 1; ++i)
         QCOMPARE(requests.at(i), QByteArray("GET /up/Korvan\t"));
+    // What the stand-in could write of an answer without end: what the
+    // download may take, the reply's buffer and what the sockets between hold.
+    if (extra.contains(QStringLiteral("--spoil"))) {
+        QTRY_VERIFY_WITH_TIMEOUT(!server.process->spoiledTaken().isEmpty(), 30000);
+        const qint64 allowed = qMax<qint64>(freeSpace, 0) + QtUpdateDialog::kDownloadBufferBytes
+                               + StandinProcess::kSocketSlack;
+        for (const qint64 taken : server.process->spoiledTaken())
+            QVERIFY2(taken <= allowed, QByteArray::number(taken).constData());
+    }
     delete dialog;
 }
 
