@@ -313,16 +313,8 @@ void TestUpdateDownload::package()
     // Nothing lands beside the installation.
     QCOMPARE(QDir(inst.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
     // One press, one download: the dialog's manager finished one reply
-    // above. The server may see its request more than once: Qt's HTTP layer
-    // sends a request again, on a new connection, when the connection it went
-    // out on closes before any answer was read (a burst of answer and close
-    // on a loaded machine). That is no second download: the reply is the
-    // same, and no data reached it from the first attempt.
-    const QList<QByteArray> requests = readTestFile(server.process->requestLog()).split('\n');
-    QCOMPARE(requests.value(0), QByteArray("GET /cv/Korvan\t"));
-    QVERIFY2(requests.size() >= 3 && requests.last().isEmpty(), requests.join('|').constData());
-    for (int i = 1; i < requests.size() - 1; ++i)
-        QCOMPARE(requests.at(i), QByteArray("GET /up/Korvan\t"));
+    // above, and its request went out once, on a connection of its own.
+    QCOMPARE(readTestFile(server.process->requestLog()), QByteArray("GET /cv/Korvan\t\nGET /up/Korvan\t\n"));
     // What the stand-in could write of an answer without end: what the
     // download may take, the reply's buffer and what the sockets between hold.
     if (extra.contains(QStringLiteral("--spoil"))) {
