@@ -1,6 +1,7 @@
 #include "qtlogindialog.h"
 
 #include "appenvironment.h"
+#include "boundednetworkaccessmanager.h"
 #include "boundedreply.h"
 #include "certtrust.h"
 #include "deployment.h"
@@ -278,7 +279,7 @@ void QtLoginDialog::login(bool retry)
 void QtLoginDialog::sendLoginRequest(const QString &name, const QString &passwordHash)
 {
     if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
+        m_network = new BoundedNetworkAccessManager(this);
         connect(m_network, &QNetworkAccessManager::finished, this, &QtLoginDialog::SltNetmanagerFinished);
     }
     const QByteArray body = ForumLogin::loginBody(name, passwordHash);

@@ -1,6 +1,7 @@
 #include "qtweixinloginwidget.h"
 
 #include "appenvironment.h"
+#include "boundednetworkaccessmanager.h"
 #include "boundedreply.h"
 #include "certtrust.h"
 #include "deployment.h"
@@ -29,6 +30,8 @@ constexpr int kStatusRadius = 20;
 constexpr char kFormContentType[] = "application/x-www-form-urlencoded";
 // The pairing code a poll was sent for, kept on its reply.
 constexpr char kCodeProperty[] = "korvanPairingCode";
+// Set on a poll abandoned for its time.
+constexpr char kTimedOutProperty[] = "korvanPollTimedOut";
 } // namespace
 
 QtWeixinLoginWidget::QtWeixinLoginWidget(QWidget *parent)
@@ -87,7 +90,7 @@ void QtWeixinLoginWidget::hideEvent(QHideEvent *event)
 void QtWeixinLoginWidget::refreshQrCode()
 {
     if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
+        m_network = new BoundedNetworkAccessManager(this);
         connect(m_network, &QNetworkAccessManager::finished, this, &QtWeixinLoginWidget::SltNetmanagerFinished);
     }
     rd = WeChatPoll::makePairingCode();
@@ -110,6 +113,13 @@ void QtWeixinLoginWidget::SltCheckWexinLogin()
     // The forum's sign-in, as the dialog's: the host among the alternative names.
     CertTrust::requireNamedPeer(reply);
     reply->setProperty(kCodeProperty, rd);
+    // Each poll its own limit, kept by the reply: one still open after a
+    // hide or a new code is ended too.
+    QTimer::singleShot(m_pollTimeoutMs, reply, [reply] {
+        qDebug() << "WeChat poll: no reply in time, abandoned";
+        reply->setProperty(kTimedOutProperty, true);
+        reply->abort();
+    });
 }
 
 void QtWeixinLoginWidget::SltNetmanagerFinished(QNetworkReply *reply)
@@ -121,6 +131,12 @@ void QtWeixinLoginWidget::SltNetmanagerFinished(QNetworkReply *reply)
         return;
 
     m_success = false;
+    // A forum slower than any answer needs (one that drips its reply) says
+    // nothing yet: the next poll asks again.
+    if (reply->property(kTimedOutProperty).toBool()) {
+        m_pollTimer->start();
+        return;
+    }
     // Cut off for its size: read as a reply that is not JSON, which ends polling.
     if (BoundedReply::isTooLarge(reply)) {
         qDebug() << "WeChat poll: reply longer than" << WeChatPoll::kReplyLimit << "bytes cut off; polling stops";

@@ -16,7 +16,9 @@ class QTimer;
 // accepts; hidden in that second, the window ends Rejected and the flag stays
 // as it was. A reply that is not JSON ends the polling until the next
 // showing; hiding the window ends it too, and replies that come after the
-// hide (or for an older code) are ignored. The title bar's close button hides the window (Rejected).
+// hide (or for an older code) are ignored. A poll without a whole reply after
+// kPollTimeoutMs is abandoned and polling goes on, the next poll 2000 ms
+// later. The title bar's close button hides the window (Rejected).
 // Made for one sign-in: the badge runs it modally and deletes it.
 class QtWeixinLoginWidget : public QDialog
 {
@@ -36,6 +38,12 @@ public:
 
     static constexpr int kPollIntervalMs = 2000;
     static constexpr int kAcceptDelayMs = 1000;
+    // A few seconds more than the forum needs for its three short values.
+    static constexpr int kPollTimeoutMs = 8000;
+
+    // For polls sent from now on; tests shorten it.
+    void setPollTimeout(int milliseconds) { m_pollTimeoutMs = milliseconds; }
+    int pollTimeout() const { return m_pollTimeoutMs; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,4 +66,5 @@ private:
     QTimer *m_pollTimer = nullptr;
     // Single-shot; stopped by the hide, so a closed window never accepts later.
     QTimer *m_acceptTimer = nullptr;
+    int m_pollTimeoutMs = kPollTimeoutMs;
 };

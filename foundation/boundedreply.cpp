@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kTooLargeProperty[] = "korvanReplyTooLarge";
 
+} // namespace
+
 void refuse(QNetworkReply *reply)
 {
     if (isTooLarge(reply))
@@ -18,8 +20,6 @@ void refuse(QNetworkReply *reply)
     reply->setProperty(kTooLargeProperty, true);
     reply->abort();
 }
-
-} // namespace
 
 void prepare(QNetworkRequest &request)
 {

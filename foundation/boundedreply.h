@@ -7,7 +7,9 @@ class QNetworkRequest;
 
 // Answers from outside (the update server, the forum) are read whole only up
 // to a size that fits what they carry, so an answer without end, or one that
-// inflates a thousandfold, cannot fill memory.
+// inflates a thousandfold, cannot fill memory. The manager must be a
+// BoundedNetworkAccessManager: Qt's own HTTP code holds what it frames itself
+// (a head without end, a chunk of any size) before a limit sees a byte.
 //
 //     QNetworkRequest request(url);
 //     BoundedReply::prepare(request);
@@ -25,15 +27,19 @@ namespace BoundedReply {
 void prepare(QNetworkRequest &request);
 
 // Holds the body of a reply that is read whole when it has finished to
-// maxBytes: Qt buffers at most one byte more (it stops reading from the
-// connection until the body is taken), and a body that grows past maxBytes
-// aborts the reply, which then finishes with OperationCanceledError and is
-// marked too large. A body of maxBytes or less is all there when the reply
+// maxBytes: the reply buffers at most one byte more (it stops reading from
+// the connection until the body is taken), and a body that grows past
+// maxBytes, however it is framed, aborts the reply, which then finishes with
+// OperationCanceledError and is marked too large. A body of maxBytes or less is all there when the reply
 // finishes. Call right after the request was sent, before the event loop
 // runs; nothing may read the reply before it has finished.
 void limit(QNetworkReply *reply, qint64 maxBytes);
 
-// True when limit() aborted reply for its size.
+// Marks reply too large and aborts it (its finished() comes at once). For a
+// body past limit(), and for a head past the bound of BoundedHttpReply.
+void refuse(QNetworkReply *reply);
+
+// True when reply was aborted for its size (refuse()).
 bool isTooLarge(const QNetworkReply *reply);
 
 } // namespace BoundedReply

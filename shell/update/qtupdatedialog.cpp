@@ -1,6 +1,7 @@
 #include "qtupdatedialog.h"
 
 #include "appenvironment.h"
+#include "boundednetworkaccessmanager.h"
 #include "boundedreply.h"
 #include "deployment.h"
 #include "installationaccess.h"
@@ -88,7 +89,7 @@ QtUpdateDialog::QtUpdateDialog(QWidget *parent)
     if (!checkAccess())
         appendNote(InstallationAccess::updateText(m_accessProblem));
 
-    m_manager = new QNetworkAccessManager(this);
+    m_manager = new BoundedNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &QtUpdateDialog::SltNetworkReply);
     QTimer::singleShot(kCheckDelayMs, this, &QtUpdateDialog::SltCheckVersion);
 }

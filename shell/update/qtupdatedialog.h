@@ -39,10 +39,12 @@ class QtTitleBar;
 // package's name comes from Content-Disposition (see packageFileName; a
 // refused name is a format error and nothing is renamed or deleted), an old
 // file of that name and its note are removed at the first chunk, and
-// "update.tmp" is made anew then and kept open to receive the body. Both are
-// asked for uncompressed (Qt inflates nothing) and the body is read through a
-// buffer of kDownloadBufferBytes, so memory stays bounded whatever the server
-// sends. A download may take updateSizeLimit() of the free space of temp/: a
+// "update.tmp" is made anew then and kept open to receive the body. Both
+// requests go through BoundedNetworkAccessManager, asked for uncompressed
+// (nothing is inflated), and the body is read through a buffer of
+// kDownloadBufferBytes, so memory stays bounded whatever the server sends and
+// however it frames it; an answer whose head passes its bound is one that
+// broke off. A download may take updateSizeLimit() of the free space of temp/: a
 // larger Content-Length is refused before anything is written, and a body
 // that grows past it is stopped there. Once the whole body has arrived
 // without error (with or without Content-Length), the open "update.tmp" is

@@ -5,6 +5,7 @@
 // confirmed.
 #include "accountsinstallation.h"
 #include "holdingproxy.h"
+#include "httpreplyparser.h"
 #include "iconglyphs.h"
 #include "madecertificates.h"
 #include "modalwatcher.h"
@@ -115,6 +116,20 @@ private:
     static QString row(const User &user, const QString &time)
     {
         return user.nameText() + QLatin1Char('|') + user.hash() + QStringLiteral("|0|") + time;
+    }
+
+    // The client hung up on the spoiled answer having taken no more than a
+    // reply's head may hold and what the sockets between hold.
+    static bool tookLittle(const StandinProcess &server)
+    {
+        if (!QTest::qWaitFor([&] { return !server.spoiledTaken().isEmpty(); }, kWaitMs))
+            return false;
+        const qint64 taken = server.spoiledTaken().first();
+        if (taken > HttpReplyParser::kMaxHeadBytes + StandinProcess::kSocketSlack) {
+            qWarning() << "the client took" << taken << "bytes";
+            return false;
+        }
+        return true;
     }
 
     // A WeChat window whose code is confirmed at server: its first poll is
@@ -404,7 +419,8 @@ private slots:
     // A reply longer than the forum's sign-in answer can be is cut off
     // where it passes that size and counts as no answer: nobody is signed
     // in, nothing is repeated, and the button works again. Blanks within the
-    // size change nothing.
+    // size change nothing. So is a head without end, of which the forum
+    // could write no more than the bound and what the sockets hold.
     void oversizedReply_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -415,6 +431,9 @@ private slots:
         QTest::newRow("success reply with blanks past the size")
             << QStringList{"--pad", QString::number(ForumLogin::kReplyLimit) + prefix} << false;
         QTest::newRow("reply without end") << QStringList{"--endless", "/member.php"} << false;
+        QTest::newRow("header lines without end") << QStringList{"--spoil", "header-lines:/member.php"} << false;
+        QTest::newRow("one header line without end") << QStringList{"--spoil", "header-line:/member.php"} << false;
+        QTest::newRow("a status line without end") << QStringList{"--spoil", "status-line:/member.php"} << false;
     }
     void oversizedReply()
     {
@@ -445,6 +464,8 @@ private slots:
         QVERIFY(!QtMessageTip::instance()->isVisible());
         QCOMPARE(m_install->userRows(), QStringList());
         QCOMPARE(signInRequests(*server).size(), 1);
+        if (options.contains(QStringLiteral("--spoil")))
+            QVERIFY(tookLittle(*server));
         // Usable again: a forum that answers as it should signs the user in.
         m_install->setForumHost(m_server->hostAndPort());
         press();
@@ -649,6 +670,9 @@ private slots:
         QTest::newRow("confirming reply with blanks past the size")
             << QStringList{"--pad", QStringLiteral("%1:/source/plugin/").arg(WeChatPoll::kReplyLimit)};
         QTest::newRow("reply without end") << QStringList{"--endless", "/source/plugin/"};
+        QTest::newRow("header lines without end") << QStringList{"--spoil", "header-lines:/source/plugin/"};
+        QTest::newRow("one header line without end") << QStringList{"--spoil", "header-line:/source/plugin/"};
+        QTest::newRow("a status line without end") << QStringList{"--spoil", "status-line:/source/plugin/"};
     }
     void weChatOversizedReply()
     {
@@ -657,6 +681,32 @@ private slots:
         QVERIFY(server);
         QString code;
         confirmedPollIsCancelled(*server, &code);
+        if (options.contains(QStringLiteral("--spoil")))
+            QVERIFY(tookLittle(*server));
+    }
+
+    // A poll whose reply drips in a byte a second is given up after the
+    // poll's time limit (cut short here), and polling goes on: the next poll
+    // goes out as after a reply that said "not yet".
+    void weChatDrippingReply()
+    {
+        auto server = startOther({"--spoil", "drip:/source/plugin/"});
+        QVERIFY(server);
+        QtWeixinLoginWidget window;
+        QCOMPARE(window.pollTimeout(), QtWeixinLoginWidget::kPollTimeoutMs);
+        window.setPollTimeout(200);
+        window.show();
+        const QString code = window.pairingCode();
+        QList<QNetworkReply::NetworkError> errors;
+        connect(window.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
+                [&errors](QNetworkReply *reply) { errors << reply->error(); });
+        QTRY_VERIFY_WITH_TIMEOUT(errors.size() >= 1, kWaitMs);
+        QCOMPARE(errors.first(), QNetworkReply::OperationCanceledError);
+        QVERIFY(window.isPolling());
+        QTRY_VERIFY_WITH_TIMEOUT(requests(*server, kWeChatCheck + code).size() >= 2, kWaitMs);
+        QVERIFY(!window.isSignedIn());
+        QVERIFY(!g_isLoggedIn);
+        window.hide();
     }
 
     // The WeChat poll goes to the forum too: a certificate that names the
@@ -702,16 +752,17 @@ private slots:
         if (confirmed)
             get(m_server->hostAndPort(), QStringLiteral("/standin/wechat/confirm?rd=") + code);
         proxy.hold();
-        QTRY_VERIFY_WITH_TIMEOUT(weChatChecks(code).size() == 2, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.heldBytes() > 0, kWaitMs);
+        // The second poll, on a connection of its own, waits in the relay.
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.connections() == 2 && proxy.heldBytes() > 0, kWaitMs);
         window.hide();
         proxy.release();
         QVERIFY(replies.wait(kWaitMs));
+        QCOMPARE(weChatChecks(code).size(), 2);
         QVERIFY(!window.isPolling());
         QVERIFY(!window.isSignedIn());
         QVERIFY(!g_isLoggedIn);
         QCOMPARE(window.userInfo(), QString());
-        QCOMPARE(proxy.connections(), 1);
+        QCOMPARE(proxy.connections(), 2);
     }
 };
 

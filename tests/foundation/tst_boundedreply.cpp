@@ -1,6 +1,9 @@
 // Answers read within a limit, from the stand-in server (tools/standin) as a
 // real process on loopback: what arrives, what is cut off, and that no more
-// than the limit is ever held.
+// than the limit is ever held, however the answer is framed: the stand-in
+// counts what it could write of an answer without end before the client
+// hung up.
+#include "boundednetworkaccessmanager.h"
 #include "boundedreply.h"
 #include "certtrust.h"
 #include "standinprocess.h"
@@ -53,6 +56,19 @@ private slots:
                                               << QByteArray() << 0;
         QTest::newRow("without end over TLS: cut off")
             << QStringList{"--endless", "/cv/", "TLS"} << "/cv/Korvan" << true << QByteArray() << 0;
+        // Framings Qt held whole before it handed anything over.
+        QTest::newRow("a chunk of the largest size: cut off")
+            << QStringList{"--spoil", "huge-chunk:/cv/"} << "/cv/Korvan" << true << QByteArray() << 0;
+        QTest::newRow("a chunk of the largest size over TLS: cut off")
+            << QStringList{"--spoil", "huge-chunk:/cv/", "TLS"} << "/cv/Korvan" << true << QByteArray() << 0;
+        QTest::newRow("header lines without end: cut off")
+            << QStringList{"--spoil", "header-lines:/cv/"} << "/cv/Korvan" << true << QByteArray() << 0;
+        QTest::newRow("header lines without end over TLS: cut off")
+            << QStringList{"--spoil", "header-lines:/cv/", "TLS"} << "/cv/Korvan" << true << QByteArray() << 0;
+        QTest::newRow("one header line without end over TLS: cut off")
+            << QStringList{"--spoil", "header-line:/cv/", "TLS"} << "/cv/Korvan" << true << QByteArray() << 0;
+        QTest::newRow("a status line without end over TLS: cut off")
+            << QStringList{"--spoil", "status-line:/cv/", "TLS"} << "/cv/Korvan" << true << QByteArray() << 0;
         // The compressed bytes as they came, never inflated.
         QTest::newRow("gzip-encoded: not inflated")
             << QStringList{"--gzip", "/cv/", "--pad", pad.arg(1024 * 1024)} << "/cv/Korvan" << false
@@ -76,7 +92,7 @@ private slots:
         if (tls)
             QVERIFY(CertTrust::addTrustedCaFile(server.caFile()) > 0);
 
-        QNetworkAccessManager manager;
+        BoundedNetworkAccessManager manager;
         QNetworkRequest request(QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
                                          .arg(QLatin1String(tls ? "https" : "http"))
                                          .arg(server.port())
@@ -101,6 +117,11 @@ private slots:
                 QVERIFY(body.size() < kLimit);
         }
         delete reply;
+        if (options.contains(QStringLiteral("--spoil"))) {
+            QTRY_COMPARE_WITH_TIMEOUT(server.spoiledTaken().size(), 1, kWaitMs);
+            QVERIFY2(server.spoiledTaken().first() <= kLimit + StandinProcess::kSocketSlack,
+                     QByteArray::number(server.spoiledTaken().first()).constData());
+        }
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -90,6 +92,28 @@ public:
     QString dir() const { return m_dir.path(); }
     QString caFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
     QString requestLog() const { return m_dir.filePath(QStringLiteral("requests.log")); }
+    // A line "TARGET<TAB>BYTES" for each spoiled answer (--spoil) whose
+    // connection has ended: the bytes the client took of it.
+    QString spoiledLog() const { return m_dir.filePath(QStringLiteral("spoiled.log")); }
+    // What the stand-in may write of a spoiled answer beyond what a client
+    // reads of it: what the kernel's buffers between the two hold on
+    // loopback (1 to 3 MiB here; a client that reads on takes the stand-in's
+    // limit, 256 MiB).
+    static constexpr qint64 kSocketSlack = 16 * 1024 * 1024;
+    // The bytes the client took of each spoiled answer whose connection has
+    // ended, in the order they ended.
+    QList<qint64> spoiledTaken() const
+    {
+        QList<qint64> taken;
+        QFile log(spoiledLog());
+        if (!log.open(QIODevice::ReadOnly))
+            return taken;
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            if (!line.isEmpty())
+                taken << line.mid(line.lastIndexOf('\t') + 1).toLongLong();
+        }
+        return taken;
+    }
     QString error() const { return m_error; }
     QProcess &process() { return m_process; }
 

@@ -697,6 +697,70 @@ private slots:
         QCOMPARE(reply.body.count(' '), blanks);
     }
 
+    // Answers spoiled on the wire, by target prefix, for as long as the
+    // client reads (the drip a byte a second); when it hangs up, the log
+    // names how much it took.
+    void spoil_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("start");  // what comes first
+        QTest::addColumn<QByteArray>("filler"); // and then without end
+        QTest::addColumn<int>("wanted");        // bytes read before hanging up
+
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        QTest::newRow("a chunk of the largest size, with the package's head")
+            << "huge-chunk" << QByteArray("/up/Korvan") << ok << QByteArray("f") << 256 * 1024;
+        QTest::newRow("header lines") << "header-lines" << QByteArray("/cv/Korvan") << ok
+                                      << QByteArray("X-Filler: f\r\n") << 256 * 1024;
+        QTest::newRow("one header line") << "header-line" << QByteArray("/cv/Korvan") << ok + "X-Filler: "
+                                         << QByteArray("f") << 256 * 1024;
+        QTest::newRow("a status line") << "status-line" << QByteArray("/cv/Korvan") << QByteArray("HTTP/1.1 200 ")
+                                       << QByteArray("O") << 256 * 1024;
+        QTest::newRow("drip") << "drip" << QByteArray("/cv/Korvan") << QByteArray("HTT") << QByteArray() << 3;
+    }
+    void spoil()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, filler);
+        QFETCH(int, wanted);
+        const QString packageFile = fixturePath("spoiled.zip");
+        QVERIFY(writeFile(packageFile, QByteArray(3000, 'p')));
+        StandinProcess server({"--version", "1.0.2.7", "--package", packageFile, "--spoil", how + ":/up/",
+                               "--spoil", how + ":/cv/"});
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(client.waitForConnected(kWaitMs));
+        client.write("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray received;
+        QVERIFY(QTest::qWaitFor([&] {
+            received += client.readAll();
+            return received.size() >= wanted || client.state() != QAbstractSocket::ConnectedState;
+        }, kWaitMs));
+        QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(received.startsWith(start));
+        if (how == QLatin1String("huge-chunk")) {
+            const int bodyStart = received.indexOf("\r\n\r\n") + 4;
+            const QByteArray head = received.left(bodyStart).toLower();
+            QVERIFY(head.contains("transfer-encoding: chunked\r\n"));
+            QVERIFY(head.contains("content-disposition: attachment; filename=spoiled.zip\r\n"));
+            QVERIFY(!head.contains("content-length"));
+            QVERIFY(received.mid(bodyStart).startsWith("7fffffffffffffff\r\nfff"));
+        } else if (!filler.isEmpty()) {
+            const QByteArray rest = received.mid(start.size(), 100 * filler.size());
+            QCOMPARE(rest.count(filler), 100);
+        }
+        client.abort();
+        QTRY_COMPARE_WITH_TIMEOUT(server.spoiledTaken().size(), 1, kWaitMs);
+        QVERIFY(server.spoiledTaken().first() >= received.size());
+        QFile log(server.spoiledLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().split('\t').first(), path);
+    }
+
     void hang()
     {
         StandinProcess server({"--version", "1.0.2.7", "--hang", "/up/", "--hang", "/member.php?mod=logging"});
@@ -821,6 +885,8 @@ private slots:
                                             << "--pad wants BYTES:PREFIX";
         QTest::newRow("gzip prefix not a path") << QStringList{"--dir", "DIR", "--gzip", "cv"} << 2
                                                 << "--gzip wants a target prefix";
+        QTest::newRow("spoiled in no known way") << QStringList{"--dir", "DIR", "--spoil", "slowly:/cv/"} << 2
+                                                 << "--spoil wants HOW:PREFIX";
     }
     void startErrors()
     {

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr char kTlsHandshakeRecord = 0x16;
+// A spoiled answer keeps this much waiting to go, so the connection is never
+// idle while the client reads: a client that reads all it can gets no pause
+// in which to look at what it holds.
+constexpr qint64 kSpoiledQueueBytes = 1024 * 1024;
 // An endless body goes out in blocks of this size, a new one whenever less
 // than one is waiting to be sent.
 constexpr qint64 kFillerBlockBytes = 64 * 1024;
@@ -28,7 +32,10 @@ HttpConnection::HttpConnection(qintptr socketDescriptor, const RouteTable &route
     m_idleTimer.setInterval(kIdleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::close);
     connect(m_socket, &QSslSocket::readyRead, this, &HttpConnection::onReadyRead);
-    connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+    m_dripTimer.setInterval(kDripIntervalMs);
+    connect(&m_dripTimer, &QTimer::timeout, this, &HttpConnection::drip);
+    connect(m_socket, &QSslSocket::bytesWritten, this, [this](qint64 bytes) {
+        m_written += bytes;
         if (m_phase != Phase::Hanging)
             m_idleTimer.start();
         shutWriteSideWhenFlushed();
@@ -52,6 +59,12 @@ HttpConnection::HttpConnection(qintptr socketDescriptor, const RouteTable &route
     m_idleTimer.start();
 }
 
+HttpConnection::~HttpConnection()
+{
+    if (!m_spoiledTarget.isEmpty())
+        m_log.writeSpoiled(m_spoiledTarget, m_written);
+}
+
 bool HttpConnection::isOpen() const
 {
     return m_socket->state() == QAbstractSocket::ConnectedState;
@@ -60,6 +73,7 @@ bool HttpConnection::isOpen() const
 void HttpConnection::close()
 {
     m_idleTimer.stop();
+    m_dripTimer.stop();
     m_phase = Phase::Closing;
     m_socket->abort();
     deleteLater();
@@ -117,7 +131,7 @@ void HttpConnection::processInput()
                 m_idleTimer.stop();
                 return;
             }
-            send(response, request.keepAlive());
+            send(response, request.keepAlive(), request.target);
             break;
         }
         }
@@ -146,25 +160,97 @@ void HttpConnection::shutWriteSideWhenFlushed()
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
+void HttpConnection::startFiller(const QByteArray &unit)
+{
+    m_fillerBlock.clear();
+    while (m_fillerBlock.size() < kFillerBlockBytes)
+        m_fillerBlock += unit;
+    // Only the client's hanging up ends it.
+    m_endless = true;
+    m_phase = Phase::Closing;
+    sendFiller();
+}
+
 void HttpConnection::sendFiller()
 {
     // Over TLS the plain bytes are encrypted as soon as they are written, so
     // what waits is counted on both sides; counting the plain side alone
     // made the filler grow without bound.
-    if (!m_endless || m_socket->state() != QAbstractSocket::ConnectedState
-        || m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() >= kFillerBlockBytes)
+    const qint64 waiting = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    const qint64 queued = m_spoiledTarget.isEmpty() ? kFillerBlockBytes : kSpoiledQueueBytes;
+    if (!m_endless || m_socket->state() != QAbstractSocket::ConnectedState || waiting >= queued)
         return;
-    m_socket->write(QByteArray(int(kFillerBlockBytes), 'f'));
+    if (!m_spoiledTarget.isEmpty() && m_written + waiting >= kMaxSpoiledBytes) {
+        m_endless = false;
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_socket->write(m_fillerBlock);
 }
 
-void HttpConnection::send(const HttpResponse &response, bool keepAlive)
+void HttpConnection::sendSpoiled(const HttpResponse &response, const QByteArray &target)
 {
+    m_spoiledTarget = target;
+    m_written = 0;
+    m_phase = Phase::Closing;
+    const QByteArray statusLine = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                                  + HttpResponse::reasonPhrase(response.status) + "\r\n";
+    switch (response.spoil) {
+    case HttpResponse::Spoil::HugeChunk: {
+        // The answer's own head (a package keeps its name and signature).
+        HttpResponse head = response;
+        head.body.clear();
+        head.sendContentLength = false;
+        head.addHeader("Transfer-Encoding", "chunked");
+        m_socket->write(head.serialize(false) + "7fffffffffffffff\r\n");
+        startFiller("f");
+        return;
+    }
+    case HttpResponse::Spoil::HeaderLines:
+        m_socket->write(statusLine);
+        startFiller("X-Filler: f\r\n");
+        return;
+    case HttpResponse::Spoil::HeaderLine:
+        m_socket->write(statusLine + "X-Filler: ");
+        startFiller("f");
+        return;
+    case HttpResponse::Spoil::StatusLine:
+        m_socket->write(statusLine.left(statusLine.indexOf(' ') + 5));
+        startFiller("O");
+        return;
+    case HttpResponse::Spoil::Drip: {
+        HttpResponse whole = response;
+        whole.spoil = HttpResponse::Spoil::None;
+        m_drip = whole.serialize(false);
+        drip();
+        m_dripTimer.start();
+        return;
+    }
+    case HttpResponse::Spoil::None:
+        return;
+    }
+}
+
+void HttpConnection::drip()
+{
+    if (m_drip.isEmpty()) {
+        m_dripTimer.stop();
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_socket->write(m_drip.left(1));
+    m_drip.remove(0, 1);
+}
+
+void HttpConnection::send(const HttpResponse &response, bool keepAlive, const QByteArray &target)
+{
+    if (response.spoil != HttpResponse::Spoil::None) {
+        sendSpoiled(response, target);
+        return;
+    }
     m_socket->write(response.serialize(keepAlive));
     if (response.endless) {
-        // Only the client's hanging up ends it.
-        m_endless = true;
-        m_phase = Phase::Closing;
-        sendFiller();
+        startFiller("f");
         return;
     }
     if (!keepAlive || response.closesConnection()) {

@@ -5,7 +5,17 @@
 bool RequestLog::open(const QString &dir)
 {
     m_file.setFileName(QDir(dir).filePath(QString::fromLatin1(kFileName)));
+    // Made with the first spoiled answer: a run without any leaves no file.
+    m_spoiled.setFileName(QDir(dir).filePath(QString::fromLatin1(kSpoiledFileName)));
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void RequestLog::writeSpoiled(const QByteArray &target, qint64 bytes)
+{
+    if (!m_spoiled.isOpen() && !m_spoiled.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    m_spoiled.write(target + '\t' + QByteArray::number(bytes) + '\n');
+    m_spoiled.flush();
 }
 
 void RequestLog::write(const HttpRequest &request)

@@ -40,7 +40,12 @@ HttpResponse RouteTable::dispatch(const HttpRequest &request) const
         filler.endless = true;
         return filler;
     }
-    return spoiled(request, answer(request));
+    HttpResponse response = spoiled(request, answer(request));
+    for (const auto &spoil : m_spoils) {
+        if (request.target.startsWith(spoil.first))
+            response.spoil = spoil.second;
+    }
+    return response;
 }
 
 HttpResponse RouteTable::spoiled(const HttpRequest &request, HttpResponse response) const

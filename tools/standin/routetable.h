@@ -25,7 +25,8 @@
 // (harmless after JSON and in the forum's replies), and the answer to one
 // with a gzip prefix is sent gzip-encoded whatever the client accepts. With
 // both, the blanks are inside the gzip stream: a small answer that inflates
-// to as much as the padding says.
+// to as much as the padding says. A spoil prefix has the answer go out
+// spoiled as HttpResponse::Spoil says.
 class RouteTable
 {
 public:
@@ -41,6 +42,7 @@ public:
     void addEndlessPrefix(const QByteArray &prefix) { m_endlessPrefixes.append(prefix); }
     void addPadding(const QByteArray &prefix, qint64 blanks) { m_paddings.append({prefix, blanks}); }
     void addGzipPrefix(const QByteArray &prefix) { m_gzipPrefixes.append(prefix); }
+    void addSpoil(const QByteArray &prefix, HttpResponse::Spoil spoil) { m_spoils.append({prefix, spoil}); }
 
     HttpResponse dispatch(const HttpRequest &request) const;
 
@@ -61,5 +63,6 @@ private:
     QList<QByteArray> m_endlessPrefixes;
     QList<QPair<QByteArray, qint64>> m_paddings;
     QList<QByteArray> m_gzipPrefixes;
+    QList<QPair<QByteArray, HttpResponse::Spoil>> m_spoils;
     Handler m_fallback;
 };

@@ -84,6 +84,8 @@ int Standin::exec(const QStringList &arguments)
         routes.addPadding(padding.first.toUtf8(), padding.second);
     for (const QString &prefix : options.gzipPrefixes)
         routes.addGzipPrefix(prefix.toUtf8());
+    for (const auto &spoil : options.spoils)
+        routes.addSpoil(spoil.first.toUtf8(), spoil.second);
 
     TerminationNotifier termination;
     if (!termination.isValid())

@@ -5,6 +5,9 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct OptionSpec
@@ -28,6 +31,9 @@ const OptionSpec kOptions[] = {
     {"endless", "PREFIX", "Answer requests whose target starts with PREFIX with filler without end (repeatable)."},
     {"pad", "BYTES:PREFIX", "Add BYTES blanks (at most 1 GiB) after the body of answers to PREFIX (repeatable)."},
     {"gzip", "PREFIX", "Send answers to PREFIX gzip-encoded, whatever the client accepts (repeatable)."},
+    {"spoil", "HOW:PREFIX", "Spoil answers to PREFIX (repeatable); HOW: huge-chunk (a chunk of size "
+                            "7fffffffffffffff, data without end), header-lines, header-line, status-line "
+                            "(without end), drip (the answer, a byte a second)."},
     {"wechat-confirm-after", "MS", "Confirm a WeChat code MS ms after it is first asked about."},
     {"version", "NUM", "\"verNum\" of /cv/Korvan."},
     {"notes", "TEXT", "\"verInfo\" of /cv/Korvan."},
@@ -38,6 +44,12 @@ const OptionSpec kOptions[] = {
     {"no-content-length", nullptr, "Send the package without Content-Length."},
     {"cut-after", "BYTES", "Send only the first BYTES of the package, then drop the connection."},
     {"endless-body", nullptr, "After the package, send filler bytes without end (no Content-Length)."},
+};
+
+const QPair<const char *, HttpResponse::Spoil> kSpoils[] = {
+    {"huge-chunk", HttpResponse::Spoil::HugeChunk},   {"header-lines", HttpResponse::Spoil::HeaderLines},
+    {"header-line", HttpResponse::Spoil::HeaderLine}, {"status-line", HttpResponse::Spoil::StatusLine},
+    {"drip", HttpResponse::Spoil::Drip},
 };
 
 bool readableFile(const QString &path)
@@ -143,6 +155,19 @@ bool StandinOptions::parse(const QStringList &arguments, StandinOptions *options
             return false;
         }
         result.paddings.append({prefix, blanks});
+    }
+    for (const QString &spoil : parser.values(QStringLiteral("spoil"))) {
+        const int colon = spoil.indexOf(QLatin1Char(':'));
+        const QString how = spoil.left(colon);
+        const QString prefix = colon < 0 ? QString() : spoil.mid(colon + 1);
+        const auto known = std::find_if(std::begin(kSpoils), std::end(kSpoils),
+                                        [&how](const auto &entry) { return how == QLatin1String(entry.first); });
+        if (known == std::end(kSpoils) || !prefix.startsWith(QLatin1Char('/'))) {
+            *error = QStringLiteral("--spoil wants HOW:PREFIX, HOW one of huge-chunk, header-lines, header-line, "
+                                    "status-line, drip and a prefix starting with \"/\"");
+            return false;
+        }
+        result.spoils.append({prefix, known->second});
     }
     const QList<QPair<const char *, QStringList>> prefixOptions{
         {"hang", result.hangPrefixes}, {"endless", result.endlessPrefixes}, {"gzip", result.gzipPrefixes}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forumsite.h"
+#include "httpresponse.h"
 #include "updatesite.h"
 
 #include <QList>
@@ -27,6 +28,7 @@ struct StandinOptions
     QStringList endlessPrefixes;
     QList<QPair<QString, qint64>> paddings; // prefix, blanks
     QStringList gzipPrefixes;
+    QList<QPair<QString, HttpResponse::Spoil>> spoils; // prefix, how
     int wechatConfirmAfterMs = -1;
     UpdateSite::Settings update;
 

@@ -1,6 +1,8 @@
 // The version check against the stand-in update server: what the dialog
 // shows for each answer, and for none; an answer that would fill memory is
-// cut off where it passes what a version answer can hold.
+// cut off where it passes what a version answer can hold, however it is
+// framed, and the stand-in could write no more of it than that and what
+// the sockets between hold.
 
 #include "standinprocess.h"
 #include "updateinstallation.h"
@@ -71,6 +73,14 @@ void TestUpdateCheck::answer_data()
                                                     << QByteArray() << UpdateText::kFailed << QString() << true;
     QTest::newRow("answer without end") << next + QStringList{"--endless", "/cv/"} << QByteArray()
                                         << UpdateText::kFailed << QString() << true;
+    QTest::newRow("a chunk of the largest size, without end")
+        << next + QStringList{"--spoil", "huge-chunk:/cv/"} << QByteArray() << UpdateText::kFailed << QString() << true;
+    QTest::newRow("header lines without end") << next + QStringList{"--spoil", "header-lines:/cv/"} << QByteArray()
+                                              << UpdateText::kFailed << QString() << true;
+    QTest::newRow("one header line without end") << next + QStringList{"--spoil", "header-line:/cv/"}
+                                                 << QByteArray() << UpdateText::kFailed << QString() << true;
+    QTest::newRow("a status line without end") << next + QStringList{"--spoil", "status-line:/cv/"} << QByteArray()
+                                               << UpdateText::kFailed << QString() << true;
     // Asked for as it is, an answer is never inflated: compressed anyway, it
     // is no JSON, and one that would inflate to 256 MiB is cut off at the
     // limit of its compressed bytes.
@@ -118,6 +128,11 @@ void TestUpdateCheck::answer()
     QVERIFY(dialog->progressBar()->isHidden());
     if (serverUp)
         QCOMPARE(readTestFile(server.requestLog()), QByteArray("GET /cv/Korvan\t\n"));
+    if (serverArgs.contains(QStringLiteral("--spoil"))) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.spoiledTaken().size(), 1, 30000);
+        QVERIFY2(server.spoiledTaken().first() <= QtUpdateDialog::kVersionReplyLimit + StandinProcess::kSocketSlack,
+                 QByteArray::number(server.spoiledTaken().first()).constData());
+    }
     delete dialog;
 }
 

@@ -212,6 +212,20 @@ void TestUpdateDownload::package_data()
         << qint64(kPackageSize / 2);
     QTest::newRow("endless body") << QStringList{"--endless-body"} << Signature::Maker << false << true
                                   << Outcome::FormatError << name << qint64(2 * kPackageSize);
+    // However it is framed: Qt held such a chunk whole before handing any over.
+    QTest::newRow("a chunk of the largest size, without end")
+        << QStringList{"--spoil", "huge-chunk:/up/"} << Signature::Maker << false << true << Outcome::FormatError
+        << name << qint64(2 * kPackageSize);
+    // A head without end is no answer: the download broke off.
+    QTest::newRow("header lines without end")
+        << QStringList{"--spoil", "header-lines:/up/"} << Signature::Maker << false << true
+        << Outcome::DownloadFailed << QString() << kSystemFreeSpace;
+    QTest::newRow("one header line without end")
+        << QStringList{"--spoil", "header-line:/up/"} << Signature::Maker << false << true << Outcome::DownloadFailed
+        << QString() << kSystemFreeSpace;
+    QTest::newRow("a status line without end")
+        << QStringList{"--spoil", "status-line:/up/"} << Signature::Maker << false << true << Outcome::DownloadFailed
+        << QString() << kSystemFreeSpace;
     // Asked for as it is, the package is never inflated: compressed anyway,
     // the bytes received are not the package the maker signed.
     QTest::newRow("gzip-encoded package") << QStringList{"--gzip", "/up/"} << Signature::Maker << false << true
@@ -299,16 +313,17 @@ void TestUpdateDownload::package()
     // Nothing lands beside the installation.
     QCOMPARE(QDir(inst.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
     // One press, one download: the dialog's manager finished one reply
-    // above. The server may see its request more than once: Qt's HTTP layer
-    // sends a request again, on a new connection, when the connection it went
-    // out on closes before any answer was read (a burst of answer and close
-    // on a loaded machine). That is no second download: the reply is the
-    // same, and no data reached it from the first attempt.
-    const QList<QByteArray> requests = readTestFile(server.process->requestLog()).split('\n');
-    QCOMPARE(requests.value(0), QByteArray("GET /cv/Korvan\t"));
-    QVERIFY2(requests.size() >= 3 && requests.last().isEmpty(), requests.join('|').constData());
-    for (int i = 1; i < requests.size() - 1; ++i)
-        QCOMPARE(requests.at(i), QByteArray("GET /up/Korvan\t"));
+    // above, and its request went out once, on a connection of its own.
+    QCOMPARE(readTestFile(server.process->requestLog()), QByteArray("GET /cv/Korvan\t\nGET /up/Korvan\t\n"));
+    // What the stand-in could write of an answer without end: what the
+    // download may take, the reply's buffer and what the sockets between hold.
+    if (extra.contains(QStringLiteral("--spoil"))) {
+        QTRY_VERIFY_WITH_TIMEOUT(!server.process->spoiledTaken().isEmpty(), 30000);
+        const qint64 allowed = qMax<qint64>(freeSpace, 0) + QtUpdateDialog::kDownloadBufferBytes
+                               + StandinProcess::kSocketSlack;
+        for (const qint64 taken : server.process->spoiledTaken())
+            QVERIFY2(taken <= allowed, QByteArray::number(taken).constData());
+    }
     delete dialog;
 }
 
