@@ -315,41 +315,39 @@ void BoundedHttpReply::socketFailed()
 
 void BoundedHttpReply::succeed()
 {
+    const int status = m_parser.statusCode();
+    if (status < kFirstErrorStatus) {
+        end(NoError, QString(), m_parser.bodyBytes());
+        return;
+    }
+    end(errorForStatus(status),
+        QStringLiteral("Error transferring %1 - server replied: %2")
+            .arg(url().toString(), QString::fromLatin1(m_parser.reasonPhrase())),
+        m_parser.bodyBytes());
+}
+
+void BoundedHttpReply::fail(NetworkError code, const QString &text)
+{
+    if (!m_done)
+        end(code, text, m_parser.contentLength());
+}
+
+// Reports the end as Qt's own replies do: the error first, then the last
+// progress, the end of the read channel and finished(). Any slot may delete
+// the reply.
+void BoundedHttpReply::end(NetworkError code, const QString &text, qint64 total)
+{
     m_done = true;
     dropSocket();
     QPointer<BoundedHttpReply> self(this);
-    const int status = m_parser.statusCode();
-    if (status >= kFirstErrorStatus) {
-        const NetworkError code = errorForStatus(status);
-        setError(code, QStringLiteral("Error transferring %1 - server replied: %2")
-                           .arg(url().toString(), QString::fromLatin1(m_parser.reasonPhrase())));
+    if (code != NoError) {
+        setError(code, text);
         emit errorOccurred(code);
         if (!self)
             return;
     }
     setFinished(true);
-    emit downloadProgress(m_parser.bodyBytes(), m_parser.bodyBytes());
-    if (!self)
-        return;
-    emit readChannelFinished();
-    if (!self)
-        return;
-    emit finished();
-}
-
-void BoundedHttpReply::fail(NetworkError code, const QString &text)
-{
-    if (m_done)
-        return;
-    m_done = true;
-    dropSocket();
-    QPointer<BoundedHttpReply> self(this);
-    setError(code, text);
-    emit errorOccurred(code);
-    if (!self)
-        return;
-    setFinished(true);
-    emit downloadProgress(m_parser.bodyBytes(), m_parser.contentLength());
+    emit downloadProgress(m_parser.bodyBytes(), total);
     if (!self)
         return;
     emit readChannelFinished();

@@ -63,6 +63,7 @@ private:
     void succeed();
     void fail(NetworkError code, const QString &text);
     void failLater(NetworkError code, const QString &text);
+    void end(NetworkError code, const QString &text, qint64 total);
     void dropSocket();
     qint64 bodyRoom() const;
     qint64 buffered() const { return m_body.size() - m_bodyRead; }
