@@ -58,17 +58,7 @@ function(korvan_add_test NAME)
   file(MAKE_DIRECTORY ${envroot}/home ${envroot}/runtime)
   file(CHMOD ${envroot}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   korvan_test_environment(env ${envroot})
-  set(common)
-  if(KORVAN_ASAN)
-    # Fast stacks: unwinding through the tables of libraries built without
-    # frame pointers at every allocation makes a test that loads the
-    # system's certificate authorities run for many minutes. The first frame
-    # still names the library that allocated, which is what the suppressions
-    # match.
-    list(APPEND common "ASAN_OPTIONS=fast_unwind_on_malloc=1"
-                       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
-                       "UBSAN_OPTIONS=print_stacktrace=1")
-  endif()
+  korvan_sanitizer_environment(common)
 
   korvan_sanitizer_skip_reason(${NAME} skipreason)
   if(skipreason)
@@ -150,6 +140,23 @@ function(korvan_test_environment OUT root)
     "XDG_CACHE_HOME=${root}/home/.cache"
     "LC_ALL=C.UTF-8"
     PARENT_SCOPE)
+endfunction()
+
+# korvan_sanitizer_environment(OUT): the sanitizers' options every test runs
+# with in the sanitizer build (KORVAN_ASAN), or nothing.
+function(korvan_sanitizer_environment OUT)
+  set(options)
+  if(KORVAN_ASAN)
+    # Fast stacks: unwinding through the tables of libraries built without
+    # frame pointers at every allocation makes a test that loads the
+    # system's certificate authorities run for many minutes. The first frame
+    # still names the library that allocated, which is what the suppressions
+    # match.
+    list(APPEND options "ASAN_OPTIONS=fast_unwind_on_malloc=1"
+                        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+                        "UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+  set(${OUT} "${options}" PARENT_SCOPE)
 endfunction()
 
 # korvan_sanitizer_skip_reason(NAME OUT): why the sanitizer build does not run

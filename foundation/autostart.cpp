@@ -71,9 +71,9 @@ QString expectedExec(const QString &appDirPath)
     return AutoStart::desktopExec(AutoStart::scriptPath(appDirPath));
 }
 
-QByteArray readEntry(const QString &path = AutoStart::desktopEntryPath())
+QByteArray readEntry()
 {
-    QFile file(path);
+    QFile file(AutoStart::desktopEntryPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 #else
@@ -127,18 +127,6 @@ void setEnabled(bool on, const QString &appDirPath)
     writeFile(path, desktopEntry(Platform::qAppName(), expectedExec(appDirPath)));
 }
 
-QString removeForInstallation(const QString &appDirPath, const QString &programName)
-{
-    const QString path = desktopEntryPath(programName);
-    if (desktopEntryExec(readEntry(path)) != expectedExec(appDirPath))
-        return QString();
-    if (!QFile::remove(path)) {
-        qDebug().noquote() << "autostart: cannot remove" << path;
-        return QString();
-    }
-    return path;
-}
-
 void refresh(const QString &appDirPath)
 {
     const QByteArray entry = readEntry();
@@ -167,15 +155,6 @@ void setEnabled(bool on, const QString &appDirPath)
         run.setValue(Platform::qAppName(), nativeScriptPath(appDirPath));
     else
         run.remove(Platform::qAppName());
-}
-
-QString removeForInstallation(const QString &appDirPath, const QString &programName)
-{
-    QSettings run(QLatin1String(kRunKey), QSettings::NativeFormat);
-    if (run.value(programName).toString() != nativeScriptPath(appDirPath))
-        return QString();
-    run.remove(programName);
-    return QLatin1String(kRunKey) + QLatin1Char('\\') + programName;
 }
 
 void refresh(const QString &appDirPath)

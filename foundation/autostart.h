@@ -33,13 +33,6 @@ bool isEnabled();
 // On: writes the entry for the installation's script. Off: removes it. The
 // script itself is left as it is.
 void setEnabled(bool on, const QString &appDirPath);
-// Removes the entry of the program programName when it starts the
-// installation appDirPath (one trailing "/"): its Exec (Windows: the Run
-// value) is the one that installation's refresh and setEnabled write. An
-// entry that starts anything else stays. Gives what was removed (the
-// entry's path; Windows: the Run value's key and name), or nothing. The
-// uninstaller calls it, so that no login runs a script that is gone.
-QString removeForInstallation(const QString &appDirPath, const QString &programName);
 // Re-points an entry that runs something else at this installation's script
 // (for instance after the installation was moved); never creates one. Then
 // rewrites the script.

@@ -38,6 +38,8 @@ port="${KORVAN_DEMO_PORT:-38443}"
 git_port="${KORVAN_DEMO_GIT_PORT:-38418}"
 
 die() { echo "demo: $*" >&2; exit 1; }
+# shellcheck source=scripts/processes.sh
+. "$repo_root/scripts/processes.sh"
 
 tools="$build/demo-tools.sh"
 [ -f "$tools" ] || die "no build in $build (run ./scripts/build.sh)"
@@ -71,9 +73,24 @@ stop_all() {
   command_pid="" daemon_pid="" standin_pid=""
 }
 
+# Before anything is started or removed: a stand-in that finds its port
+# taken has already written its authority over the one a running demo's
+# program trusts.
+check_ports() {
+  local each holder taken=0
+  for each in "$port" "$git_port"; do
+    while IFS= read -r holder; do
+      echo "demo: port $each is taken by $(describe_holder "$holder")" >&2
+      taken=1
+    done < <(port_holders "$each")
+  done
+  [ "$taken" = 0 ] || die "nothing was started (another demo runs? KORVAN_DEMO_PORT and KORVAN_DEMO_GIT_PORT choose other ports)"
+}
+
 start_servers() {
   local server="$demo_dir/server" arguments=()
   [ -f "$server/standin-arguments" ] || die "no demo in $demo_dir (run demo.sh setup)"
+  check_ports
   # Users, site, WeChat confirmation and the update offer, as setup made them.
   mapfile -d '' arguments < "$server/standin-arguments"
   rm -f "$server/ca.pem" "$server/standin.out"

@@ -7,8 +7,12 @@
 #   scripts/fuzz.sh all SECONDS        every target for SECONDS
 #   scripts/fuzz.sh list               the target names
 #
-# KORVAN_FUZZ_JOBS=N runs N targets at a time (default 1), each writing its
-# output to build-fuzz/logs/TARGET.log.
+# KORVAN_FUZZ_JOBS=N runs N targets at a time (default 1, one after
+# another). Each target's output goes to build-fuzz/logs/TARGET.log (shown
+# too when one runs at a time). A run of several targets goes on past one
+# that fails and ends with a summary: each target clean, or what broke it
+# and where the input was kept. KORVAN_BUILD_JOBS sets the build's jobs
+# (default: every core).
 #
 # A run starts from the committed corpus fuzz/corpus/TARGET and grows a
 # working corpus in the build folder, so the committed one only changes by
@@ -46,7 +50,11 @@ else
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_FUZZ=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target $(printf 'fuzz_%s ' "${run[@]}")
+build_targets=()
+for target in "${run[@]}"; do
+  build_targets+=(--target "fuzz_$target")
+done
+cmake --build "$build" --parallel "${KORVAN_BUILD_JOBS:-$(nproc)}" "${build_targets[@]}"
 
 # Full stacks for every allocation: Qt has no frame pointers, and the leak
 # suppressions (shared with the sanitizer build) name functions inside it.
@@ -74,38 +82,67 @@ fuzz_one() {
     -artifact_prefix="$crashes/"
 }
 
-if [ "$jobs" -le 1 ]; then
-  for target in "${run[@]}"; do
-    fuzz_one "$target"
-  done
-  exit 0
-fi
-
 logs="$build/logs"
 mkdir -p "$logs"
-failed=()
-declare -A running=()
-finish_one() {
-  local pid status=0
-  wait -n -p pid "${!running[@]}" || status=$?
-  if [ "$status" -ne 0 ]; then
-    failed+=("${running[$pid]}")
+
+# One line on how a target's run ended, from its log: the runs it made, or
+# the sanitizer's or libFuzzer's first report and the file the input went to.
+verdict() {
+  local target="$1" status="$2" log="$logs/$1.log" broke kept runs
+  if [ "$status" -eq 0 ]; then
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+    echo "clean${runs:+ ($runs runs)}"
+    return
   fi
-  echo "   ${running[$pid]} finished ($status)"
-  unset "running[$pid]"
+  broke="$(grep -m 1 -E '^(==[0-9]+== ?)?ERROR: |runtime error: |^SUMMARY: ' "$log" |
+             sed -E 's/^==[0-9]+== ?//; s/^ERROR: //' || true)"
+  kept="$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)"
+  echo "FAILED (status $status): ${broke:-see $log}${kept:+; input kept in $kept}"
 }
-for target in "${run[@]}"; do
-  while [ "${#running[@]}" -ge "$jobs" ]; do
+
+declare -A status_of=()
+if [ "$jobs" -le 1 ]; then
+  for target in "${run[@]}"; do
+    status=0
+    fuzz_one "$target" 2>&1 | tee "$logs/$target.log" || status=$?
+    status_of[$target]=$status
+  done
+else
+  declare -A running=()
+  finish_one() {
+    local pid status=0
+    wait -n -p pid "${!running[@]}" || status=$?
+    status_of[${running[$pid]}]=$status
+    echo "   ${running[$pid]} finished ($status)"
+    unset "running[$pid]"
+  }
+  for target in "${run[@]}"; do
+    while [ "${#running[@]}" -ge "$jobs" ]; do
+      finish_one
+    done
+    fuzz_one "$target" >"$logs/$target.log" 2>&1 &
+    running[$!]="$target"
+    echo "== $target: $seconds s, output in $logs/$target.log"
+  done
+  while [ "${#running[@]}" -gt 0 ]; do
     finish_one
   done
-  fuzz_one "$target" >"$logs/$target.log" 2>&1 &
-  running[$!]="$target"
-  echo "== $target: $seconds s, output in $logs/$target.log"
+fi
+
+failed=0
+if [ "${#run[@]}" -gt 1 ]; then
+  echo
+  echo "fuzz.sh: ${#run[@]} targets, $seconds s each (logs in $logs):"
+fi
+for target in "${run[@]}"; do
+  [ "${status_of[$target]}" -eq 0 ] || failed=$((failed + 1))
+  if [ "${#run[@]}" -gt 1 ]; then
+    printf '  %-20s %s\n' "$target" "$(verdict "$target" "${status_of[$target]}")"
+  elif [ "${status_of[$target]}" -ne 0 ]; then
+    echo "fuzz.sh: $target $(verdict "$target" "${status_of[$target]}")" >&2
+  fi
 done
-while [ "${#running[@]}" -gt 0 ]; do
-  finish_one
-done
-if [ "${#failed[@]}" -gt 0 ]; then
-  echo "fuzz.sh: failed: ${failed[*]} (inputs in $build/crashes/)" >&2
+if [ "$failed" -gt 0 ]; then
+  echo "fuzz.sh: $failed of ${#run[@]} targets failed" >&2
   exit 1
 fi

@@ -7,14 +7,14 @@
 #
 #   session.sh INSTALLATION
 set -euo pipefail
-install_dir="$(cd "${1:?usage: $0 INSTALLATION}" && pwd)"
+# Links resolved, as /proc names executables.
+install_dir="$(cd "${1:?usage: $0 INSTALLATION}" && pwd -P)"
+# shellcheck source=scripts/processes.sh
+. "$(dirname "$0")/processes.sh"
 
-# Processes whose executable is the installation's Korvan or its updater
-# (one find, not a program per process: the machine may run thousands).
+# Processes whose executable is the installation's Korvan or its updater.
 installation_pids() {
-  find /proc -mindepth 2 -maxdepth 2 -name exe \
-    \( -lname "$install_dir/Korvan" -o -lname "$install_dir/Update" \) 2>/dev/null |
-    cut -d/ -f3 || true # find complains of processes that end while it reads
+  program_pids "$install_dir/Korvan" "$install_dir/Update"
 }
 
 end_all() {

@@ -1,7 +1,6 @@
 #include "uninstallerstartup.h"
 
 #include "platform.h"
-#include "qttranslations.h"
 
 #include <QFont>
 #include <QTextCodec>
@@ -11,5 +10,4 @@ void prepareUninstallerApplication()
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF8"));
     // The form's style sheet names the Windows interface font.
     QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"), Platform::interfaceFontFallbacks());
-    installQtTranslations();
 }

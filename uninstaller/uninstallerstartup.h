@@ -1,7 +1,7 @@
 #pragma once
 
 // What the uninstaller sets on its application object before its window is
-// made: the UTF-8 locale codec, the stand-ins for the Windows interface font
-// that the form names, and Qt's Chinese texts, so that the standard question
-// box answers "是" and "否" like the rest of the window.
+// made: the UTF-8 locale codec and the stand-ins for the Windows interface
+// font that the form names. No translations are loaded: the standard
+// question box shows the toolkit's own button texts.
 void prepareUninstallerApplication();

@@ -1,7 +1,6 @@
 #include "uninstallwindow.h"
 #include "ui_uninstallwindow.h"
 
-#include "autostart.h"
 #include "directorydeleter.h"
 #include "platform.h"
 #include "processterminator.h"
@@ -71,17 +70,8 @@ void UninstallWindow::on_btnOk_clicked()
     // deletion returns.
     killMainProgram();
     showLogPage();
-    removeAutoStart();
     deleteDirectory(m_targetDir);
     close();
-}
-
-void UninstallWindow::removeAutoStart()
-{
-    const QString removed = AutoStart::removeForInstallation(Platform::withTrailingSlash(m_targetDir),
-                                                             QLatin1String(Platform::kMainProgram));
-    if (!removed.isEmpty())
-        appendLog(QLatin1String(DirectoryDeleter::kFileLine) + removed);
 }
 
 void UninstallWindow::killMainProgram()

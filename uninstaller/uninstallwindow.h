@@ -12,10 +12,11 @@ class UninstallWindow;
 }
 
 // The uninstaller's only window: a frameless form that asks twice, ends the
-// main program, removes the session's autostart entry of this installation
-// and the directory that holds this executable while listing each removal,
-// and closes. A directory that is no Korvan installation is
-// refused on the log page, with nothing removed.
+// main program, removes the directory that holds this executable while
+// listing each removal, and closes. It touches nothing outside that
+// directory: the workspace beside it and the main program's autostart entry
+// stay. A directory that is no Korvan installation is refused on the log
+// page, with nothing removed.
 class UninstallWindow : public QWidget
 {
     Q_OBJECT
@@ -45,9 +46,6 @@ private slots:
 
 private:
     void killMainProgram();
-    // The session's autostart entry that starts this installation, listed
-    // like a file; an entry of another installation stays.
-    void removeAutoStart();
     void deleteDirectory(const QString &path);
     void showLogPage();
     void appendLog(const QString &text);

@@ -1,6 +1,7 @@
 #include "autostart.h"
 #include "fixturetree.h"
 #include "platform.h"
+#include "treesnapshot.h"
 #include "uninstallerstartup.h"
 #include "uninstalltarget.h"
 #include "uninstallwindow.h"
@@ -189,9 +190,10 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("卸载确认"));
         QCOMPARE(seen.text, QStringLiteral("是否确认删除Korvan?"));
         QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
-        // Qt's own button texts, in Chinese as the rest of the window.
-        QVERIFY2(seen.yesText.startsWith(QStringLiteral("是")), qPrintable(seen.yesText));
-        QVERIFY2(seen.noText.startsWith(QStringLiteral("否")), qPrintable(seen.noText));
+        // The toolkit's own button texts: the uninstaller loads no
+        // translations.
+        QCOMPARE(seen.yesText, QStringLiteral("&Yes"));
+        QCOMPARE(seen.noText, QStringLiteral("&No"));
 
         QCOMPARE(h.kills, 0);
         QCOMPARE(FixtureTree::entries(h.tree.root()), before);
@@ -237,35 +239,31 @@ private slots:
         QVERIFY(!h.window.isVisible());
     }
 
-    // The session's autostart entry that starts this installation goes with
-    // it (every login would run a deleted script); an entry that starts
-    // another installation stays, and so does any entry when nothing is
-    // removed.
-    void autostartEntry_data()
+    // The uninstaller touches nothing outside its directory: the main
+    // program's start-with-the-session entry stays as it is, whichever
+    // installation it starts, while the installation itself goes.
+    void autostartEntryStays_data()
     {
         QTest::addColumn<bool>("thisInstallation");
-        QTest::addColumn<Answer>("answer");
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("this installation's entry goes") << true << Answer::Yes << true;
-        QTest::newRow("another installation's entry stays") << false << Answer::Yes << false;
-        QTest::newRow("declined: the entry stays") << true << Answer::No << false;
+        QTest::newRow("entry starting this installation") << true;
+        QTest::newRow("entry starting another installation") << false;
     }
-    void autostartEntry()
+    void autostartEntryStays()
     {
         QFETCH(bool, thisInstallation);
-        QFETCH(Answer, answer);
-        QFETCH(bool, removed);
         Harness h;
         QVERIFY(h.tree.addFile(UninstallTarget::mainProgramPath(h.tree.root())));
         QVERIFY(writeAutostartEntry(thisInstallation ? h.tree.root() : h.tree.outside()));
         const QString entry = AutoStart::desktopEntryPath(QLatin1String(Platform::kMainProgram));
+        const QStringList before = treeSnapshot(QFileInfo(entry).absolutePath(), SnapshotTimes::With);
         QVERIFY(h.show());
 
         Question seen;
-        h.pressOk(answer, &seen);
+        h.pressOk(Answer::Yes, &seen);
         QVERIFY(seen.asked);
-        QCOMPARE(QFileInfo::exists(entry), !removed);
-        QCOMPARE(h.log().contains(QStringLiteral("del file") + entry), removed);
+        QVERIFY(!QFileInfo::exists(h.tree.root()));
+        QCOMPARE(treeSnapshot(QFileInfo(entry).absolutePath(), SnapshotTimes::With), before);
+        QVERIFY2(!h.log().contains(entry), qPrintable(h.log()));
     }
 
     // A directory without the main program is no installation: nothing is
