@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the demo's pictures (docs/demo-*.png, shown in the README): sets up a
 # fresh demo, runs it under Xvfb and uses it as a user would, with xdotool:
-# signs in, opens a product page, downloads three groups, searches, checks
-# for the update through to the restart, and checks again in the new
-# version. Before each picture it waits for what the program and the servers
+# opens a product page before signing in, signs in, downloads three groups,
+# searches, checks for the update through to the restart, and checks again
+# in the new version. Before each picture it waits for what the program and the servers
 # write (the program's log, the server's request log, the checkouts), then
 # gives the window a moment to paint.
 # Needs a build (./scripts/build.sh).
@@ -28,6 +28,14 @@ drive() {
   wait_for 180 "the catalogue" grep -q "catalogue loaded" "$log"
   settle 3
 
+  # A Linux board's details page, as a new user sees it: before any sign-in.
+  click 55 141; settle 1
+  click 100 165; settle 1
+  click 308 73
+  wait_for 60 "the product page" grep -q "^GET /products/mp157.html" "$requests"
+  settle 3
+  shot "$out/demo-product.png" "$window"
+
   # Sign in as the demo user.
   click 668 17; settle 1
   click 527 213; xdotool type demo
@@ -36,14 +44,6 @@ drive() {
   click 502 307
   wait_for 60 "the sign-in" grep -q "^POST /member.php" "$requests"
   settle 3
-
-  # A Linux board's details page.
-  click 55 141; settle 1
-  click 100 165; settle 1
-  click 308 73
-  wait_for 60 "the product page" grep -q "^GET /products/mp157.html" "$requests"
-  settle 3
-  shot "$out/demo-product.png" "$window"
 
   # Its documents, system image and examples: the image takes a few seconds.
   click 457 73; settle 1
