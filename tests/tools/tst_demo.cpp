@@ -377,7 +377,8 @@ void tst_Demo::updatePackageInstallsTheNextVersion()
     for (const QString &file : installed)
         names << QFileInfo(file).fileName();
     names.sort();
-    QCOMPARE(names, (QStringList{QStringLiteral("Korvan"), QStringLiteral("Uninstall"), QStringLiteral("Update")}));
+    QCOMPARE(names, (QStringList{QStringLiteral("Korvan"), QStringLiteral("Uninstall"), QStringLiteral("Update"),
+                                 QStringLiteral("libkorvan_webengine.so")}));
     for (const QString &file : installed)
         QVERIFY2(QFileInfo(file).isExecutable(), qPrintable(file));
 
@@ -387,8 +388,10 @@ void tst_Demo::updatePackageInstallsTheNextVersion()
     QCOMPARE(versionsIn(installation.filePath(QStringLiteral("Update"))),
              QSet<QString>{QLatin1String(DemoSetup::kOfferedVersion)});
     QVERIFY(QLatin1String(DemoSetup::kOfferedVersion) != QLatin1String(KORVAN_PROJECT_VERSION));
-    // The uninstaller carries no version: the build's own.
+    // The uninstaller and the module carry no version: the build's own.
     QCOMPARE(readFile(installation.filePath(QStringLiteral("Uninstall"))), readFile(QStringLiteral(UNINSTALL_BIN)));
+    QCOMPARE(readFile(installation.filePath(QStringLiteral("libkorvan_webengine.so"))),
+             readFile(QStringLiteral(KORVAN_WEBENGINE_MODULE)));
 }
 
 void tst_Demo::pages_data()
