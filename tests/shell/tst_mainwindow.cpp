@@ -467,16 +467,21 @@ private slots:
         }
         QSignalSpy results(runner(), &QtRepoCmd::signalDownloadResult);
         QSignalSpy pressed(all, &QtTreeWidget::signalItemToolBtnClicked);
-        // Connected after the download window, so each report is on the row already.
+        MainWindowProbe::press(treeView, downloadPoint);
+        QCOMPARE(pressed.count(), 1);
+
+        // The press made the download window, which took the runner's
+        // reports first: connected after it (before any report is delivered),
+        // each report is on the row already. Connected before it, all output
+        // arriving in one piece (a busy machine) would be seen before the
+        // row had it.
+        DownloadWidget *downloads = MainWindowProbe::downloadWindow();
+        QVERIFY(downloads);
         qint64 progressSeen = -1;
         connect(runner(), &QtRepoCmd::signalDownloadResult, this, [&](const QString &, int state) {
             if (QtListWidgetItem *row = taskRow(QStringLiteral("board-a/examples")); row && state == RepoResultOutput)
                 progressSeen = qMax(progressSeen, row->progressMax() > 0 ? row->progress() : -1);
         });
-        MainWindowProbe::press(treeView, downloadPoint);
-        QCOMPARE(pressed.count(), 1);
-
-        DownloadWidget *downloads = MainWindowProbe::downloadWindow();
         QTRY_VERIFY(downloads->isVisible());
         QCOMPARE(downloads->queue().count(), 1);
         QtListWidgetItem *row = taskRow(QStringLiteral("board-a/examples"));
