@@ -14,8 +14,10 @@ deployment values). So:
   loads it, or the module could not be loaded there.
 
 Weak functions (inline and template code, such as Qt's containers) are
-emitted wherever they are used and hold no state; they are left out. Objects
-are not: a function's static or an inline variable is state.
+emitted wherever they are used and hold no state; they are left out, and so
+are weak type descriptions (vtables, typeinfo and its names, which a
+sanitizer build emits for Qt's classes in both), which are constant. Other
+objects are not: a function's static or an inline variable is state.
 
 Prints every fault and exits 1 when there is one, else a summary and 0.
 """
@@ -39,6 +41,15 @@ def symbols(path, *options):
     return found
 
 
+# Vtable, VTT, typeinfo and typeinfo name: constant descriptions of a type.
+TYPE_DESCRIPTIONS = ("_ZTV", "_ZTT", "_ZTI", "_ZTS")
+
+
+def stateless(name, kind):
+    """A weak function, or a weak description of a type."""
+    return kind == "W" or (kind == "V" and name.startswith(TYPE_DESCRIPTIONS))
+
+
 def demangled(names):
     if not names:
         return []
@@ -57,7 +68,7 @@ def main():
     ours = {}
     for archive in args.archives:
         for name, kind in symbols(archive, "--defined-only", "--extern-only").items():
-            if kind != "W":
+            if not stateless(name, kind):
                 ours[name] = archive
     defined = symbols(args.module, "--dynamic", "--defined-only")
     needed = symbols(args.module, "--dynamic", "--undefined-only")
@@ -67,7 +78,7 @@ def main():
         return 1
 
     faults = []
-    copies = sorted(name for name, kind in defined.items() if name in ours and kind != "W")
+    copies = sorted(name for name, kind in defined.items() if name in ours and not stateless(name, kind))
     for name, plain in zip(copies, demangled(copies)):
         faults.append(f"{args.module}: defines {plain}, a copy of {ours[name]}'s")
     reached = sorted(name for name in needed if name in ours)
