@@ -3,6 +3,7 @@
 // UNPRIVILEGED, as nobody: a folder this user cannot write stops only an
 // ordinary user, another user's temp/ stops root too.
 #include "installationaccess.h"
+#include "unusualplaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +16,6 @@
 namespace {
 
 using Problem = InstallationAccess::Problem;
-
-// A folder of another user's that this one cannot write, or empty.
-QString foreignFolder()
-{
-    for (const QString &candidate : {QDir::homePath() + QStringLiteral("/.."), QStringLiteral("/")}) {
-        const QString path = QDir::cleanPath(candidate);
-        struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid != ::geteuid()
-            && ::access(QFile::encodeName(path).constData(), W_OK) != 0
-            && !QFileInfo::exists(path + QStringLiteral("/temp")))
-            return path;
-    }
-    return QString();
-}
 
 bool setMode(const QString &path, mode_t mode)
 {

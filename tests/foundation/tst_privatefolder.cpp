@@ -1,5 +1,6 @@
 #include "privatefolder.h"
 #include "testfiles.h"
+#include "unusualplaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,21 +347,11 @@ private slots:
             env.insert(QStringLiteral("KORVAN_FIXEDMODES_ROOT"), root.filePath(QStringLiteral("mnt")));
             probe = runProbe(QStringLiteral(PROBE_BIN), {temp}, env);
         } else {
-            if (::geteuid() != 0)
-                QSKIP("only root can mount a file system; the run as root covers it");
-            for (const char *tool : {"unshare", "losetup", "mkfs.exfat", "mount.exfat-fuse"}) {
-                if (!hasProgram(tool))
-                    QSKIP(qPrintable(QStringLiteral("%1 is not installed (exfatprogs, exfat-fuse)").arg(QLatin1String(tool))));
-            }
+            if (const QString why = exfatUnavailable(); !why.isEmpty())
+                QSKIP(qPrintable(why));
             const QString image = root.filePath(QStringLiteral("exfat.img"));
-            QFile file(image);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
-            file.close();
-            QProcess mkfs;
-            mkfs.setProcessChannelMode(QProcess::MergedChannels);
-            mkfs.start(QStringLiteral("mkfs.exfat"), {image});
-            QVERIFY(mkfs.waitForFinished(60000));
-            QVERIFY2(mkfs.exitCode() == 0, mkfs.readAll().constData());
+            QString why;
+            QVERIFY2(makeExfatImage(image, &why), qPrintable(why));
             probe = runProbe(QStringLiteral("unshare"),
                              {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
                               QStringLiteral("sh"), QStringLiteral("-c"), QLatin1String(kExfatScript),

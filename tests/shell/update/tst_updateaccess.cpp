@@ -8,6 +8,7 @@
 // library that keeps modes fixed (korvan_fixedmodes) is preloaded in both.
 
 #include "standinprocess.h"
+#include "unusualplaces.h"
 #include "updateinstallation.h"
 
 #include <QPointer>
@@ -28,20 +29,6 @@ enum class Setup {
 
 constexpr uid_t kOtherUser = 65533;
 const QString kNotes = QStringLiteral("新版本说明");
-
-// A folder of another user's that this one cannot write, or empty.
-QString foreignFolder()
-{
-    for (const QString &candidate : {QDir::homePath() + QStringLiteral("/.."), QStringLiteral("/")}) {
-        const QString path = QDir::cleanPath(candidate);
-        struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid != ::geteuid()
-            && ::access(QFile::encodeName(path).constData(), W_OK) != 0
-            && !QFileInfo::exists(path + QStringLiteral("/temp")))
-            return path;
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -128,26 +115,14 @@ private slots:
             QCOMPARE(dialog->notesView()->toPlainText(), UpdateText::kNoPermissions);
             return;
         }
-        if (::geteuid() != 0)
-            QSKIP("only root can mount a file system; the run as root covers it");
-        for (const char *tool : {"unshare", "losetup", "mkfs.exfat", "mount.exfat-fuse"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()
-                && QStandardPaths::findExecutable(QLatin1String(tool), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                       .isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed (exfatprogs, exfat-fuse)").arg(QLatin1String(tool))));
-        }
+        if (const QString why = exfatUnavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QTemporaryDir root;
         const QString image = root.filePath(QStringLiteral("exfat.img"));
         const QString mountPoint = root.filePath(QStringLiteral("mnt"));
         QVERIFY(QDir().mkpath(mountPoint));
-        QFile file(image);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
-        file.close();
-        QProcess mkfs;
-        mkfs.setProcessChannelMode(QProcess::MergedChannels);
-        mkfs.start(QStringLiteral("mkfs.exfat"), {image});
-        QVERIFY(mkfs.waitForFinished(60000));
-        QVERIFY2(mkfs.exitCode() == 0, mkfs.readAll().constData());
+        QString why;
+        QVERIFY2(makeExfatImage(image, &why), qPrintable(why));
 
         QProcess inside;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
